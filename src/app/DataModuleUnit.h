@@ -1,0 +1,166 @@
+#pragma once
+// TDataModule1: the program's one database (SQLite, beside the executable with ".ABS"), its tables, the query
+// models the grids show, and the options store. It lives in the core library and never shows a window:
+// start-up progress and problems go through TDataModuleReporter, fatal problems are EDataModule exceptions.
+
+#include "support/ConvertErrorUnit.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+class QSize;
+
+// Start-up cannot go on: the caller shows the message, writes it to standard error and ends with exit code 1.
+class EDataModule : public std::runtime_error {
+public:
+    explicit EDataModule(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+// "Database file " + path + " not found"
+class EDatabaseMissing : public EDataModule {
+public:
+    explicit EDatabaseMissing(const QString& path);
+};
+// Not an SQLite file, a table or column missing, locked by another program, a query that does not run.
+class EDatabaseInvalid : public EDataModule {
+public:
+    using EDataModule::EDataModule;
+};
+// A database operation failed after start-up.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+// Decimal integer with optional sign and surrounding blanks; anything else raises EConvertError
+// ("'abc' is not a valid integer value").
+int StrToInt(const QString& text);
+
+struct FormLocation {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    friend bool operator==(const FormLocation&, const FormLocation&) = default;
+};
+
+// A stored placement pulled onto a screen of the given size: shrunk to it, then moved inside, top-left kept
+// on it.
+FormLocation ClampFormLocation(FormLocation location, const QSize& screen);
+
+// How start-up steps and problems reach the user; any hook may be left empty.
+struct TDataModuleReporter {
+    std::function<void(const QString& text)> Status; // the start-up window's ShowSplashStatus(text, 2, 20)
+    std::function<void(int minimum, int maximum, int position)> Progress;
+    std::function<void(const QString& message)> Error; // shown in a box; start-up goes on
+};
+
+// A table as the program expects it: the component name it reports, the stored name and its columns in order.
+struct TTableDefinition {
+    QString ComponentName;
+    QString TableName;
+    QStringList Columns;
+};
+
+// One of the data module's named queries: a read-only model over the SQL text last given to it.
+class TDataModuleQuery : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    TDataModuleQuery(const QString& name, const QString& designSql, QObject* parent);
+
+    const QString& Name() const { return QueryName; }
+    const QString& SQL() const { return SqlText; }
+    // The text stays until the next replacement; Open or ExecSQL runs it.
+    void SetSQL(const QString& sql) { SqlText = sql; }
+    void Open(const QSqlDatabase& database);
+    void ExecSQL(const QSqlDatabase& database);
+    // The column title shown for a field, kept across reopenings; without one the field name is shown.
+    void SetDisplayLabel(const QString& fieldName, const QString& title);
+    QString DisplayLabel(const QString& fieldName) const;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QString QueryName;
+    QString SqlText;
+    std::map<QString, QString> DisplayLabels;
+};
+
+class TDataModule1 : public QObject {
+    Q_OBJECT
+public:
+    // Runs the start-up steps: backup, open, tables, queries. Throws EDataModule when the program cannot
+    // start.
+    explicit TDataModule1(TDataModuleReporter reporter = {}, QObject* parent = nullptr);
+    ~TDataModule1() override;
+
+    // The file beside the executable and its backup.
+    static QString DatabasePath();
+    static QString BackupPath();
+    static const std::vector<TTableDefinition>& Tables();
+    // Tables, queries, data sources and the connection: the range of the start-up progress bar.
+    static int ComponentCount();
+
+    // The connection (component AOR8200Database) for the table operations of the other modules.
+    QSqlDatabase Database() const;
+    // The engine's own version text, for the About box.
+    QString DatabaseVersion() const;
+
+    // Options store: keys are matched exactly (case-sensitively). Writers swallow failures.
+    QString GetOptionString(const QString& key) const;
+    void SetOptionString(const QString& key, const QString& text);
+    bool GetOptionBoolean(const QString& key) const;
+    void SetOptionBoolean(const QString& key, bool value);
+    int GetOptionInteger(const QString& key) const; // EConvertError when the stored text is no integer
+    void SetOptionInteger(const QString& key, int value);
+
+    // Window placement under name + "_Left", "_Top", "_Width", "_Height"; absent keys read 0.
+    void GetStoredFormLocation(const QString& formName, FormLocation& location) const;
+    void SetStoredFormLocation(const QString& formName, const FormLocation& location);
+
+    // Queries in declaration order; the grids attach to the data sources (the same models).
+    TDataModuleQuery* AOR8200MemoriesQuery_ = nullptr;
+    TDataModuleQuery* FrequencyLookupQuery_ = nullptr;
+    TDataModuleQuery* FrequencyLogQuery_ = nullptr;
+    TDataModuleQuery* GeneralPurposeQuery_ = nullptr;
+    TDataModuleQuery* SearchPassFrequenciesQuery_ = nullptr;
+    TDataModuleQuery* SpecialFrequenciesQuery_ = nullptr;
+
+    QAbstractItemModel* FrequencyLogDataSource_ = nullptr;
+    QAbstractItemModel* FrequencyLookupDataSource_ = nullptr;
+    QAbstractItemModel* SpecialFrequenciesDataSource_ = nullptr;
+
+    // Operations on the individual tables are declared below by the modules that implement them
+    // (frequency log: src/monitor; memories, banks, groups, lookup, special frequencies: src/tables).
+
+private:
+    void DataModuleCreate();
+    void BackupDatabase();
+    void OpenDatabase();
+    void SetFrequencyLogTitles();
+    void OpenTable(const TTableDefinition& table);
+    void SecureJournal();
+    void OpenQueries();
+    std::vector<TDataModuleQuery*> Queries() const;
+    QString LookupOption(const QString& key, bool* found) const;
+    void WriteOption(const QString& key, const QString& value); // throws EDatabaseError
+    void Report(const QString& text) const;
+
+    TDataModuleReporter Reporter;
+    QString ConnectionName;
+};
+
+// The one data module of the running program (set while it exists).
+extern TDataModule1* DataModule1;
