@@ -109,6 +109,12 @@ struct TMainFormSquelchState {
     // The recording started at this period's opening; empty when the period records nothing. Only this file
     // is ever made read-only at the closing, never an earlier period's.
     QString PeriodRecordingFileName;
+    // Where the open period's opening report came from, so that it can be closed without a closing report.
+    struct TOpening {
+        bool IsSearch = false;
+        char Bank = '?';
+        std::int32_t Channel = -1;
+    } Opening;
     // The voice, when no other part of the program has started one.
     std::unique_ptr<TSimpleSpeech> Speech;
 };
@@ -145,6 +151,7 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
         }
         if (squelchOpen) {
             CurrentFrequency = rounded;
+            SquelchState->Opening = {isSearch, bank, channel};
             AddToEventLog(
                 SquelchLine(CurrentFrequency, isSearch, bank, channel, "Open", level), clGreen, false);
             // A recording that cannot start is logged by the recorder; the opening is counted all the same.
@@ -165,23 +172,47 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
             return;
         }
 
-        const double duration = now - SquelchOpenTime;
-        StopRecording();
-        SetTraceColour(clGray);
-        double total = 0;
-        if (DataModule1)
-            DataModule1->UpdateFrequencyLog(
-                CurrentFrequency, 0, now, duration, isSearch, bank, channel, total);
-        const TColor colour = ApplySpecialFrequencyOnClose(CurrentFrequency);
-        SquelchState->PeriodRecordingFileName.clear();
-        if (CurrentFrequency > 0) {
-            UpdateDistributionBar(CurrentFrequency, colour, total);
-            AddActivityPoint(ActivityBinMinutes, ActivityWindowMinutes, duration * SecondsPerDay, now);
-            AddToEventLog(SquelchLine(CurrentFrequency, isSearch, bank, channel, "Close", level)
-                    + QStringLiteral("\r\n"),
-                clGreen, false);
-        }
-        CurrentFrequency = 0;
+        CloseSquelchPeriod(now, level, isSearch, bank, channel);
+    } catch (const std::exception&) {
+    }
+}
+
+void TVarnockMainForm::CloseSquelchPeriod(
+    TDateTime now, int level, bool isSearch, char bank, std::int32_t channel)
+{
+    const double duration = now - SquelchOpenTime;
+    StopRecording();
+    SetTraceColour(clGray);
+    double total = 0;
+    if (DataModule1)
+        DataModule1->UpdateFrequencyLog(CurrentFrequency, 0, now, duration, isSearch, bank, channel, total);
+    const TColor colour = ApplySpecialFrequencyOnClose(CurrentFrequency);
+    SquelchState->PeriodRecordingFileName.clear();
+    if (CurrentFrequency > 0) {
+        UpdateDistributionBar(CurrentFrequency, colour, total);
+        AddActivityPoint(ActivityBinMinutes, ActivityWindowMinutes, duration * SecondsPerDay, now);
+        AddToEventLog(SquelchLine(CurrentFrequency, isSearch, bank, channel, "Close", level)
+                + QStringLiteral("\r\n"),
+            clGreen, false);
+    }
+    CurrentFrequency = 0;
+}
+
+bool TVarnockMainForm::SquelchPeriodOpen() const
+{
+    return CurrentFrequency > 0;
+}
+
+void TVarnockMainForm::EndOpenSquelchPeriod()
+{
+    if (!SquelchPeriodOpen())
+        return;
+    // Closed as a closing report at this moment would close it, on the channel of its opening.
+    try {
+        const TDateTime now = Now();
+        SquelchState->ReportTime = now;
+        const TMainFormSquelchState::TOpening& opening = SquelchState->Opening;
+        CloseSquelchPeriod(now, 0, opening.IsSearch, opening.Bank, opening.Channel);
     } catch (const std::exception&) {
     }
 }

@@ -204,6 +204,12 @@ public:
     // Runs on the main thread for every squelch report of the driver.
     void HandleAOR8200Squelch(TAOR8200* sender, bool squelchOpen, std::uint8_t signalLevel,
         std::int32_t frequency, bool isSearch, char bank, std::int32_t channel);
+    // Whether a squelch period is open (an opening report on a real frequency, no closing yet).
+    bool SquelchPeriodOpen() const;
+    // Ends the open period at this moment as a closing report would (open time counted up to now, recording
+    // closed, charts and log updated), for when no closing report will come: the reports were switched off or
+    // the receiver was lost. Does nothing when no period is open.
+    void EndOpenSquelchPeriod();
     void ApplySpecialFrequencyOnOpen(std::int32_t frequency, bool isSearch, char bank, std::int32_t channel);
     TColor ApplySpecialFrequencyOnClose(std::int32_t frequency);
     // The clock timer's held-frequency announcement step.
@@ -330,6 +336,7 @@ private:
     void FormCreateAudio(); // step 8 (audio)
     void FormCreateSquelch(); // after step 7 (squelch pipeline)
     void FreeAudioBuffers(); // close query step 2.3 (audio)
+    void CloseSquelchPeriod(TDateTime now, int level, bool isSearch, char bank, std::int32_t channel);
 
     std::unique_ptr<TMainFormAudioState, TMainFormAudioStateDeleter> AudioState;
     std::unique_ptr<TMainFormSquelchState, TMainFormSquelchStateDeleter> SquelchState;
