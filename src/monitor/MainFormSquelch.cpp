@@ -191,8 +191,8 @@ void TVarnockMainForm::CloseSquelchPeriod(
     if (CurrentFrequency > 0) {
         UpdateDistributionBar(CurrentFrequency, colour, total);
         AddActivityPoint(ActivityBinMinutes, ActivityWindowMinutes, duration * SecondsPerDay, now);
-        AddToEventLog(SquelchLine(CurrentFrequency, isSearch, bank, channel, "Close", level)
-                + QStringLiteral("\r\n"),
+        AddToEventLog(
+            SquelchLine(CurrentFrequency, isSearch, bank, channel, "Close", level) + QStringLiteral("\r\n"),
             clGreen, false);
     }
     CurrentFrequency = 0;
