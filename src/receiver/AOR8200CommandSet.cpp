@@ -255,6 +255,7 @@ void TAOR8200::SetSearchBankLinkGroup(const BankLetterSet& group)
 void TAOR8200::SetVFOFrequency(std::int32_t hertz)
 {
     SendCommandCheckOK(QStringLiteral("VA") + FormatFrequencyField(hertz), 100);
+    Q_EMIT VFOFrequencySet(hertz);
 }
 
 void TAOR8200::StartMemoryScan(char bank)

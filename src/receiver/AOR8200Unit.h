@@ -294,6 +294,10 @@ public:
     virtual void DeletePassFrequencyIndex(char bank, int index);
     virtual void DeleteAllPassFrequencies(char bank);
 
+Q_SIGNALS:
+    // The receiver accepted a new VFO frequency; emitted on the thread that tuned it.
+    void VFOFrequencySet(std::int32_t hertz);
+
 private:
     friend class TSendCommandGetResponseThread;
     friend class TSquelchMonitoringThread;
