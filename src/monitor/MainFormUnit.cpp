@@ -11,6 +11,7 @@
 #include "monitor/HelpFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/FindAOR8200UiUnit.h"
+#include "rigctl/RigctlServerUnit.h"
 #include "support/ImageListUnit.h"
 #include "support/ProgramFilesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
@@ -116,6 +117,7 @@ TVarnockMainForm::TVarnockMainForm(QWidget* parent)
 TVarnockMainForm::~TVarnockMainForm()
 {
     // The driver first: its threads may still report to this window until it has stopped them.
+    RigctlServer.reset();
     Driver.reset();
     if (SplashForm)
         SplashForm->OnRefresh = nullptr;
@@ -196,6 +198,9 @@ void TVarnockMainForm::CreateActions()
     EventLogSaveAction
         = MakeAction("EventLogSaveAction", "SaveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
     About1 = MakeAction("About1", "About", none, 10031, &F::About1Click);
+    RigctlServerAction = MakeAction(
+        "RigctlServerAction", "Share over &Network (rigctl)", none, noHelp, &F::RigctlServerActionExecute);
+    RigctlServerAction->setCheckable(true);
 }
 
 void TVarnockMainForm::CreateMenus()
@@ -216,6 +221,8 @@ void TVarnockMainForm::CreateMenus()
     RadioMenu->addSeparator();
     RadioMenu->addActions(
         {Radio_SearchBanks_Action, Radio_ScanBanks_Action, CheckForDuplicateScanMemoriesAction});
+    RadioMenu->addSeparator();
+    RadioMenu->addAction(RigctlServerAction);
 
     FrequenciesMenu = addMenu("Frequencies1", "Frequencies");
     FrequenciesMenu->addActions({FrequencyLookupAction, SpecialFrequenciesAction});
@@ -407,6 +414,10 @@ QWidget* TVarnockMainForm::CreateBottomArea()
     RxPanel->setTextFormat(Qt::PlainText);
     TxRxStatusBar->addWidget(TxPanel, 0);
     TxRxStatusBar->addWidget(RxPanel, 1);
+    RigctlPanel = new QLabel;
+    RigctlPanel->setObjectName(QStringLiteral("RigctlPanel"));
+    RigctlPanel->setTextFormat(Qt::PlainText);
+    TxRxStatusBar->addPermanentWidget(RigctlPanel, 0);
     column->addWidget(TxRxStatusBar);
     row->addWidget(left, 1);
 
@@ -604,9 +615,11 @@ void TVarnockMainForm::CreateDriver()
     Driver->SetOnSerialRead([this](TAOR8200* sender, QString& text) { ShowSerialRead(sender, text); });
     Driver->SetOnAOR8200Squelch([this](TAOR8200* sender, bool squelchOpen, std::uint8_t signalLevel,
                                     std::int32_t frequency, bool isSearch, char bank, std::int32_t channel) {
+        FeedRigctlServer(squelchOpen, signalLevel, frequency, isSearch, bank, channel);
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     Driver->UseDatabaseCopy = true;
+    CreateRigctlServer();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -650,6 +663,7 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
 void TVarnockMainForm::FormClose()
 {
     SaveSeries();
+    RigctlServer.reset();
     Driver.reset();
     PlayedWaves.clear();
 }

@@ -9,6 +9,7 @@
 //   MainFormPlayback.cpp  the recorded wave library and playback
 //   MainFormCharts.cpp    the audio and activity charts
 //   MainFormRetrieve.cpp  retrieval from the receiver and the duplicate check
+//   MainFormRigctl.cpp    the network control server: its command, status panel, options and squelch feed
 // Each later file may keep whatever else it needs in its own state structure (declared here, defined there).
 
 #include "support/Colour.h"
@@ -39,6 +40,7 @@ class QModelIndex;
 class TDBAOR8200;
 class TAOR8200;
 class TQuonAnalogueClock;
+class TRigctlServer;
 class TAudioController;
 class TAudioCaptureDevice;
 class TAudioOutputDevice;
@@ -78,6 +80,8 @@ public:
     // ---- helpers for the other windows
     // The receiver driver; other windows take it from here. Null only after FormClose.
     std::unique_ptr<TDBAOR8200> Driver;
+    // The network control server beside it (off unless switched on); goes before the driver.
+    std::unique_ptr<TRigctlServer> RigctlServer;
     // Ends the recording in progress, if any (the search bank editor's Add Pass calls it).
     void StopRecording();
     // The About box's lines joined by carriage returns; failures reading the receiver are logged.
@@ -123,6 +127,7 @@ public:
     QStatusBar* TxRxStatusBar = nullptr;
     QLabel* TxPanel = nullptr; // status panel 0, "Tx"
     QLabel* RxPanel = nullptr; // status panel 1, "Rx"
+    QLabel* RigctlPanel = nullptr; // the network control server and its clients
     QTimer* ClockTimer = nullptr;
 
     // ---- actions: caption, "imageIndex" and "helpContext" (properties)
@@ -157,6 +162,7 @@ public:
     QAction* EventLogClearAction = nullptr;
     QAction* EventLogSaveAction = nullptr;
     QAction* About1 = nullptr; // the Help menu's "About" item
+    QAction* RigctlServerAction = nullptr; // checkable: the network control server on or off
 
     QMenu* OptionsMenu = nullptr; // hidden
     QMenu* RadioMenu = nullptr;
@@ -214,6 +220,12 @@ public:
     TColor ApplySpecialFrequencyOnClose(std::int32_t frequency);
     // The clock timer's held-frequency announcement step.
     void AnnounceHeldFrequency(TDateTime now);
+
+    // ---- network control server (MainFormRigctl.cpp)
+    // Tells the server a squelch report, before the pipeline sees it, and the mode of its channel as far as
+    // the memory copy knows it. Nothing while the server is off.
+    void FeedRigctlServer(bool squelchOpen, std::uint8_t signalLevel, std::int32_t frequency, bool isSearch,
+        char bank, std::int32_t channel);
 
     // ---- playback (MainFormPlayback.cpp)
     bool QuonOptionsOn = false;
@@ -284,6 +296,9 @@ public Q_SLOTS:
     // ---- charts (MainFormCharts.cpp)
     void AudioChartClick();
 
+    // ---- network control server (MainFormRigctl.cpp)
+    void RigctlServerActionExecute();
+
     // ---- retrieval (MainFormRetrieve.cpp)
     void RetrieveSearchFromRadioActionExecute();
     void RetrieveScanFromRadioActionExecute();
@@ -337,6 +352,14 @@ private:
     void FormCreateSquelch(); // after step 7 (squelch pipeline)
     void FreeAudioBuffers(); // close query step 2.3 (audio)
     void CloseSquelchPeriod(TDateTime now, int level, bool isSearch, char bank, std::int32_t channel);
+
+    // Network control server (MainFormRigctl.cpp): created with the driver and started when its option says so.
+    void CreateRigctlServer();
+    // Switches it on (the stored port or the usual one) or off; the option follows what happened.
+    void SetRigctlServerOn(bool on);
+    void ShowRigctlPanel();
+    int RigctlPort = 4532; // the port used when switched on
+    QString RigctlModeSource; // the channel whose mode the server was told last
 
     std::unique_ptr<TMainFormAudioState, TMainFormAudioStateDeleter> AudioState;
     std::unique_ptr<TMainFormSquelchState, TMainFormSquelchStateDeleter> SquelchState;
