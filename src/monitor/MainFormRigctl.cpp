@@ -50,8 +50,8 @@ void TVarnockMainForm::SetRigctlServerOn(bool on)
         const QHostAddress address(text.isEmpty() ? DefaultAddress : text);
         QString error;
         if (address.isNull()) {
-            AddToEventLog(QStringLiteral("rigctl server: %1 \"%2\" is no address").arg(AddressOption, text), clRed,
-                false);
+            AddToEventLog(QStringLiteral("rigctl server: %1 \"%2\" is no address").arg(AddressOption, text),
+                clRed, false);
         } else if (!RigctlServer->Start(address, quint16(RigctlPort), &error)) {
             AddToEventLog(QStringLiteral("rigctl server cannot listen on %1:%2: %3")
                               .arg(address.toString())
@@ -80,7 +80,8 @@ void TVarnockMainForm::ShowRigctlPanel()
         return;
     }
     const int clients = RigctlServer->ClientCount();
-    RigctlPanel->setText(QStringLiteral("rigctl %1 %2").arg(clients).arg(clients == 1 ? "client" : "clients"));
+    RigctlPanel->setText(
+        QStringLiteral("rigctl %1 %2").arg(clients).arg(clients == 1 ? "client" : "clients"));
     RigctlPanel->setToolTip(QStringLiteral("Network control (Hamlib rigctld protocol) on %1:%2")
                                 .arg(RigctlServer->Address().toString())
                                 .arg(RigctlServer->Port()));
@@ -100,7 +101,8 @@ void TVarnockMainForm::FeedRigctlServer(bool squelchOpen, std::uint8_t signalLev
     report.Channel = channel;
     RigctlServer->NoteSquelchReport(report);
     // The mode is looked up once per channel or search bank, at its opening.
-    const QString source = isSearch ? QStringLiteral("search ") + QLatin1Char(bank) : MemoryName(bank, channel);
+    const QString source
+        = isSearch ? QStringLiteral("search ") + QLatin1Char(bank) : MemoryName(bank, channel);
     if (!squelchOpen || source == RigctlModeSource || !DataModule1)
         return;
     RigctlModeSource = source;

@@ -353,7 +353,7 @@ private:
     void FreeAudioBuffers(); // close query step 2.3 (audio)
     void CloseSquelchPeriod(TDateTime now, int level, bool isSearch, char bank, std::int32_t channel);
 
-    // Network control server (MainFormRigctl.cpp): created with the driver and started when its option says so.
+    // Network control server (MainFormRigctl.cpp): created with the driver, started when its option says so.
     void CreateRigctlServer();
     // Switches it on (the stored port or the usual one) or off; the option follows what happened.
     void SetRigctlServerOn(bool on);

@@ -22,8 +22,8 @@ constexpr ModeName ModeNames[] = {{"WFM", 180000}, {"FM", 12000}, {"AM", 9000}, 
 constexpr int ModeCount = int(std::size(ModeNames));
 enum : int { WFM, NFM, AM, USB, LSB, CW, SFM, WAM, NAM };
 
-// Everything after the header of \dump_state (protocol 1): one receive range over the five Hamlib modes that the
-// receiver has (AM CW USB LSB FM WFM: 0x6f), no transmit range, 50 Hz steps, the passbands above, levels
+// Everything after the header of \dump_state (protocol 1): one receive range over the five Hamlib modes that
+// the receiver has (AM CW USB LSB FM WFM: 0x6f), no transmit range, 50 Hz steps, the passbands above, levels
 // RAWSTR and STRENGTH only, one VFO, no PTT.
 const char* const DumpState = "1\n"
                               "2\n"
@@ -133,8 +133,8 @@ struct TRigctlSession::Command {
     int maximumArguments;
     const char* labels[2]; // the extended form's value labels
     // Fills the answer or the request (then the session waits); none for the commands that end the session.
-    void (*run)(const QStringList& arguments, const TRigctlReceiverState& state, TRigctlSession::Answer& answer,
-        TRigctlRequest& request);
+    void (*run)(const QStringList& arguments, const TRigctlReceiverState& state,
+        TRigctlSession::Answer& answer, TRigctlRequest& request);
 };
 
 const TRigctlSession::Command* TRigctlSession::Find(const QByteArray& line, Parsed& parsed, QByteArray& rest)

@@ -61,8 +61,8 @@ public:
     static constexpr int MaxBufferedInput = 64 * 1024;
     enum class Status { Ready, Waiting, Closing, Dropped };
 
-    // Adds received bytes, then answers complete lines (at most maxLines, -1 for all) up to the first one that
-    // needs the receiver. While Waiting the bytes are only kept.
+    // Adds received bytes, then answers complete lines (at most maxLines, -1 for all) up to the first one
+    // that needs the receiver. While Waiting the bytes are only kept.
     Status Receive(const QByteArray& bytes, const TRigctlReceiverState& state, int maxLines = -1);
     // Answers the pending request with its result; the session is Ready again.
     Status Complete(const TRigctlResult& result);

@@ -47,7 +47,6 @@ public:
         try {
             if (request.kind == TRigctlRequest::Tune) {
                 driver->SetVFOFrequency(request.hertz);
-                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
             } else if (request.kind == TRigctlRequest::PowerStatus) {
                 result.value = driver->GetCommPortNumber() != 0 ? QStringLiteral("1") : QStringLiteral("0");
             }
@@ -56,6 +55,13 @@ public:
             result.code = TRigctlCode::IoError;
         }
         return result;
+    }
+    // After a tuning, once its answer is on its way: a client that tunes without pause leaves the line to the
+    // squelch monitor and the main thread between its exchanges.
+    void Pause(const TRigctlRequest& request)
+    {
+        if (request.kind == TRigctlRequest::Tune)
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
     }
 
 private:
@@ -93,7 +99,8 @@ public:
             tcp->close();
         tcp.reset();
         while (!clients.empty())
-            Finish(*clients.begin()->second, QStringLiteral("left: the server was switched off"), Close::Abort);
+            Finish(
+                *clients.begin()->second, QStringLiteral("left: the server was switched off"), Close::Abort);
     }
 
 private:
@@ -112,8 +119,8 @@ private:
             QTcpSocket* socket = tcp->nextPendingConnection();
             socket->setParent(nullptr);
             LaterPtr<QTcpSocket> owned(socket);
-            const QString name = socket->peerAddress().toString() + QLatin1Char(':')
-                + QString::number(socket->peerPort());
+            const QString name
+                = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
             if (int(clients.size()) >= limits.MaxClients) {
                 socket->abort();
                 Log(QStringLiteral("rigctl client %1 refused: %2 connected already")
@@ -154,7 +161,10 @@ public:
             return; // gone meanwhile: the receiver was tuned all the same (and logged)
         if (request.kind == TRigctlRequest::Tune && result.code == TRigctlCode::Ok) {
             QMetaObject::invokeMethod(
-                &server, [server = &server, name = client->name, hertz = request.hertz] { server->ReportTuned(name, hertz); },
+                &server,
+                [server = &server, name = client->name, hertz = request.hertz] {
+                    server->ReportTuned(name, hertz);
+                },
                 Qt::QueuedConnection);
         }
         client->session.Complete(result);
@@ -188,6 +198,7 @@ private:
                     QMetaObject::invokeMethod(
                         this, [this, id, request, result] { Completed(id, request, result); },
                         Qt::QueuedConnection);
+                    worker.Pause(request);
                 },
                 Qt::QueuedConnection);
             return;
@@ -203,7 +214,8 @@ private:
         }
         // More lines or bytes waiting: the other clients get their turn first.
         if (client->session.HasCompleteLine() || client->socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(this, [this, id] { Serve(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { Serve(id); }, Qt::QueuedConnection);
     }
 
     void Flush(Client& client)
@@ -220,7 +232,8 @@ private:
             return;
         const bool midCommand = client->session.CurrentStatus() == TRigctlSession::Status::Waiting
             || client->session.HasUnansweredInput();
-        Finish(*client, midCommand ? QStringLiteral("left in the middle of a command") : QStringLiteral("left"),
+        Finish(*client,
+            midCommand ? QStringLiteral("left in the middle of a command") : QStringLiteral("left"),
             Close::AfterAnswers);
     }
 
@@ -247,7 +260,8 @@ private:
     {
         const int commands = client.session.CommandCount();
         const int errors = client.session.ErrorCount();
-        QString line = QStringLiteral("rigctl client %1 %2 (%3").arg(client.name, how, Plural(commands, "command"));
+        QString line
+            = QStringLiteral("rigctl client %1 %2 (%3").arg(client.name, how, Plural(commands, "command"));
         if (errors > 0)
             line += QStringLiteral(", ") + Plural(errors, "error");
         line += QLatin1Char(')');
@@ -338,8 +352,8 @@ bool TRigctlServer::Start(const QHostAddress& address, quint16 port, QString* er
     this->address = address;
     this->port = bound;
     listening.store(true);
-    AddToEventLog(QStringLiteral("rigctl server listening on %1:%2").arg(address.toString()).arg(bound), clGray,
-        false);
+    AddToEventLog(
+        QStringLiteral("rigctl server listening on %1:%2").arg(address.toString()).arg(bound), clGray, false);
     return true;
 }
 
@@ -347,7 +361,8 @@ void TRigctlServer::Stop()
 {
     if (serverThread) {
         if (serverThread->isRunning())
-            QMetaObject::invokeMethod(listener.get(), [this] { listener->Shutdown(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                listener.get(), [this] { listener->Shutdown(); }, Qt::BlockingQueuedConnection);
         serverThread->quit();
         serverThread->wait();
     }
@@ -409,7 +424,8 @@ void TRigctlServer::ReportTuned(const QString& client, std::int32_t hertz)
     if (!added && now - entry->second < Limits.TuneLogIntervalMs)
         return;
     entry->second = now;
-    AddToEventLog(QStringLiteral("rigctl client %1 tuned the receiver to %2").arg(client, FormatFrequency(hertz).trimmed()),
+    AddToEventLog(QStringLiteral("rigctl client %1 tuned the receiver to %2")
+                      .arg(client, FormatFrequency(hertz).trimmed()),
         clGray, false);
 }
 

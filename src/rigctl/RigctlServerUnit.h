@@ -4,9 +4,9 @@
 //
 // Threads: the listening socket and every client live on the server's own thread, so the answers that come
 // from what Varnock knows (frequency, squelch, level, mode) never wait for the main thread. What needs the
-// receiver goes, one request at a time, to a worker thread that calls the driver, which takes AccessEvent like
-// every other exchange. The main thread writes the known state (squelch reports, the mode) under a mutex and
-// writes the event log lines; this object lives there.
+// receiver goes, one request at a time, to a worker thread that calls the driver, which takes AccessEvent
+// like every other exchange. The main thread writes the known state (squelch reports, the mode) under a mutex
+// and writes the event log lines; this object lives there.
 
 #include "rigctl/RigctlProtocolUnit.h"
 

@@ -135,7 +135,8 @@ private Q_SLOTS:
     void reportsAndTheMemoryCopyAnswer()
     {
         Module->SetOptionInteger("RigctldPort", Port);
-        Module->UpdateAOR8200MemoriesTable_('A', 5, false, false, 118100000, 25000, false, AOR8200RxModeAM, false, "TWR");
+        Module->UpdateAOR8200MemoriesTable_(
+            'A', 5, false, false, 118100000, 25000, false, AOR8200RxModeAM, false, "TWR");
         CreateForm();
         Form->FeedRigctlServer(true, 180, 118100000, false, 'A', 5);
         QCOMPARE(Ask(Port, "f\n"), QByteArray("118100000\n"));

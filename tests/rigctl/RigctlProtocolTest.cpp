@@ -56,10 +56,13 @@ void RigctlProtocolTest::answers_data()
     TRigctlReceiverState tunedThenOpen = open;
     tunedThenOpen.TunedFrequency = 145500000;
 
-    QTest::newRow("f open: the report's frequency") << QByteArray("f\n") << tunedThenOpen << QByteArray("118100000\n");
+    QTest::newRow("f open: the report's frequency")
+        << QByteArray("f\n") << tunedThenOpen << QByteArray("118100000\n");
     QTest::newRow("f closed: the tuned frequency") << QByteArray("f\n") << tuned << QByteArray("145500000\n");
-    QTest::newRow("f closed, never tuned: the last heard") << QByteArray("f\n") << closed << QByteArray("118100000\n");
-    QTest::newRow("f knows nothing") << QByteArray("f\n") << TRigctlReceiverState() << QByteArray("RPRT -11\n");
+    QTest::newRow("f closed, never tuned: the last heard")
+        << QByteArray("f\n") << closed << QByteArray("118100000\n");
+    QTest::newRow("f knows nothing") << QByteArray("f\n") << TRigctlReceiverState()
+                                     << QByteArray("RPRT -11\n");
     QTest::newRow("long name, CR LF") << QByteArray("\\get_freq\r\n") << open << QByteArray("118100000\n");
     QTest::newRow("dcd open") << QByteArray("\\get_dcd\n") << open << QByteArray("1\n");
     QTest::newRow("dcd closed") << QByteArray("\\get_dcd\n") << closed << QByteArray("0\n");
@@ -70,29 +73,31 @@ void RigctlProtocolTest::answers_data()
     QTest::newRow("mode known") << QByteArray("m\n") << open << QByteArray("AM\n9000\n");
     QTest::newRow("mode unknown") << QByteArray("m\n") << closed << QByteArray("RPRT -11\n");
     QTest::newRow("set the mode it is in") << QByteArray("M AM 0\n") << open << QByteArray("RPRT 0\n");
-    QTest::newRow("set another of its modes") << QByteArray("M USB 3000\n") << open << QByteArray("RPRT -4\n");
+    QTest::newRow("set another of its modes")
+        << QByteArray("M USB 3000\n") << open << QByteArray("RPRT -4\n");
     QTest::newRow("set a mode it lacks") << QByteArray("M PKTUSB 3000\n") << open << QByteArray("RPRT -11\n");
     QTest::newRow("check vfo") << QByteArray("\\chk_vfo\n") << open << QByteArray("0\n");
     QTest::newRow("split") << QByteArray("s\n") << open << QByteArray("0\nVFOA\n");
     QTest::newRow("not implemented") << QByteArray("\\set_powerstat 0\n") << open << QByteArray("RPRT -4\n");
     QTest::newRow("transmit") << QByteArray("T 1\n") << open << QByteArray("RPRT -4\n");
-    QTest::newRow("several lines at once") << QByteArray("f\n\\get_dcd\n") << open
-                                           << QByteArray("118100000\n1\n");
-    QTest::newRow("blank lines and comments") << QByteArray("\n  \n# note\nf\n") << open
-                                              << QByteArray("118100000\n");
+    QTest::newRow("several lines at once")
+        << QByteArray("f\n\\get_dcd\n") << open << QByteArray("118100000\n1\n");
+    QTest::newRow("blank lines and comments")
+        << QByteArray("\n  \n# note\nf\n") << open << QByteArray("118100000\n");
 
     QTest::newRow("extended get") << QByteArray("+f\n") << open
                                   << QByteArray("get_freq:\nFrequency: 118100000\nRPRT 0\n");
-    QTest::newRow("extended long name") << QByteArray("+\\get_dcd\n") << closed << QByteArray("get_dcd:\nDCD: 0\nRPRT 0\n");
-    QTest::newRow("extended two values") << QByteArray("+m\n") << open
-                                         << QByteArray("get_mode:\nMode: AM\nPassband: 9000\nRPRT 0\n");
-    QTest::newRow("extended, own separator") << QByteArray(";l STRENGTH\n") << open
-                                             << QByteArray("get_level: STRENGTH;Level Value: 35;RPRT 0\n");
+    QTest::newRow("extended long name")
+        << QByteArray("+\\get_dcd\n") << closed << QByteArray("get_dcd:\nDCD: 0\nRPRT 0\n");
+    QTest::newRow("extended two values")
+        << QByteArray("+m\n") << open << QByteArray("get_mode:\nMode: AM\nPassband: 9000\nRPRT 0\n");
+    QTest::newRow("extended, own separator")
+        << QByteArray(";l STRENGTH\n") << open << QByteArray("get_level: STRENGTH;Level Value: 35;RPRT 0\n");
     QTest::newRow("extended set") << QByteArray("|M AM 0\n") << open << QByteArray("set_mode: AM 0|RPRT 0\n");
     QTest::newRow("extended error") << QByteArray("+f\n") << TRigctlReceiverState()
                                     << QByteArray("get_freq:\nRPRT -11\n");
-    QTest::newRow("extended unknown") << QByteArray("+\\send_morse CQ\n") << open
-                                      << QByteArray("send_morse: CQ\nRPRT -4\n");
+    QTest::newRow("extended unknown")
+        << QByteArray("+\\send_morse CQ\n") << open << QByteArray("send_morse: CQ\nRPRT -4\n");
 }
 
 void RigctlProtocolTest::answers()
@@ -139,11 +144,11 @@ void RigctlProtocolTest::requestResults_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("power on") << QByteArray("\\get_powerstat\n") << int(TRigctlRequest::PowerStatus) << 0
                               << QStringLiteral("1") << QByteArray("1\n");
-    QTest::newRow("power, extended") << QByteArray("+\\get_powerstat\n") << int(TRigctlRequest::PowerStatus) << 0
-                                     << QStringLiteral("0")
+    QTest::newRow("power, extended") << QByteArray("+\\get_powerstat\n") << int(TRigctlRequest::PowerStatus)
+                                     << 0 << QStringLiteral("0")
                                      << QByteArray("get_powerstat:\nPower Status: 0\nRPRT 0\n");
-    QTest::newRow("power unknown") << QByteArray("\\get_powerstat\n") << int(TRigctlRequest::PowerStatus) << -6
-                                   << QString() << QByteArray("RPRT -6\n");
+    QTest::newRow("power unknown") << QByteArray("\\get_powerstat\n") << int(TRigctlRequest::PowerStatus)
+                                   << -6 << QString() << QByteArray("RPRT -6\n");
     QTest::newRow("tune refused") << QByteArray("F 1000\n") << int(TRigctlRequest::Tune) << -6 << QString()
                                   << QByteArray("RPRT -6\n");
 }
@@ -187,17 +192,17 @@ void RigctlProtocolTest::badInput_data()
                                   << QByteArray("RPRT -1\n");
     QTest::newRow("NUL inside") << QByteArray("\\get_dcd\0\n", 10) << int(TRigctlSession::Status::Ready)
                                 << QByteArray("RPRT -1\n");
-    QTest::newRow("long line") << longLine + '\n' << int(TRigctlSession::Status::Dropped)
-                               << QByteArray("RPRT -1\n");
-    QTest::newRow("long line, no end yet") << longLine << int(TRigctlSession::Status::Dropped)
-                                           << QByteArray("RPRT -1\n");
+    QTest::newRow("long line") << longLine + '\n'
+                               << int(TRigctlSession::Status::Dropped) << QByteArray("RPRT -1\n");
+    QTest::newRow("long line, no end yet")
+        << longLine << int(TRigctlSession::Status::Dropped) << QByteArray("RPRT -1\n");
     QTest::newRow("line at the limit") << QByteArray(TRigctlSession::MaxLineLength, ' ') + "\n"
                                        << int(TRigctlSession::Status::Ready) << QByteArray();
     QTest::newRow("bad frequency") << QByteArray("F 14x\nF -5\nF 1e300\nF nan\n")
                                    << int(TRigctlSession::Status::Ready)
                                    << QByteArray("RPRT -1\nRPRT -1\nRPRT -1\nRPRT -1\n");
-    QTest::newRow("too many arguments") << QByteArray("f VFOA\n") << int(TRigctlSession::Status::Ready)
-                                        << QByteArray("RPRT -1\n");
+    QTest::newRow("too many arguments")
+        << QByteArray("f VFOA\n") << int(TRigctlSession::Status::Ready) << QByteArray("RPRT -1\n");
     QTest::newRow("quit") << QByteArray("q\nf\n") << int(TRigctlSession::Status::Closing) << QByteArray();
     QTest::newRow("exit") << QByteArray("exit\n") << int(TRigctlSession::Status::Closing) << QByteArray();
     QTest::newRow("flood while waiting")

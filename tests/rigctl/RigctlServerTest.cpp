@@ -20,17 +20,18 @@ struct Rig {
         : receiver(QuickOptions())
     {
         server = std::make_unique<TRigctlServer>(receiver.driver.get());
-        receiver.driver->SetOnAOR8200Squelch([this](TAOR8200*, bool open, std::uint8_t level,
-                                                 std::int32_t frequency, bool isSearch, char bank, std::int32_t) {
-            TSquelchReport report;
-            report.SquelchOpen = open;
-            report.SignalLevel = level;
-            report.Frequency = frequency;
-            report.IsSearch = isSearch;
-            report.Bank = bank;
-            server->NoteSquelchReport(report);
-            ++reports;
-        });
+        receiver.driver->SetOnAOR8200Squelch(
+            [this](TAOR8200*, bool open, std::uint8_t level, std::int32_t frequency, bool isSearch, char bank,
+                std::int32_t) {
+                TSquelchReport report;
+                report.SquelchOpen = open;
+                report.SignalLevel = level;
+                report.Frequency = frequency;
+                report.IsSearch = isSearch;
+                report.Bank = bank;
+                server->NoteSquelchReport(report);
+                ++reports;
+            });
     }
     ~Rig() { server.reset(); }
     bool Start()
@@ -135,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(rig.server->State().TunedFrequency, 145500000);
         // Who moved the receiver, in gray, written on this (the main) thread.
         QTRY_COMPARE(log.Messages().filter(QStringLiteral("tuned the receiver to 145.500000 MHz")).size(), 1);
-        const int tuned = int(log.Messages().indexOf(QRegularExpression(QStringLiteral(".*tuned the receiver.*"))));
+        const int tuned
+            = int(log.Messages().indexOf(QRegularExpression(QStringLiteral(".*tuned the receiver.*"))));
         QCOMPARE(log.Lines.at(tuned).colour, clGray);
         QVERIFY(log.Messages().at(tuned).startsWith(QStringLiteral("rigctl client 127.0.0.1:")));
     }
@@ -266,8 +268,11 @@ private Q_SLOTS:
 
         // One line per client (the tuning line aside), and none of them beeps red.
         for (const QString& name : {longName, silentName, midName})
-            QTRY_COMPARE(LinesAbout(log, name) - int(log.Messages().filter(name + QStringLiteral(" tuned")).size()), 1);
-        QVERIFY(log.Messages().filter(longName).first().contains(QStringLiteral("dropped: line longer than 1024")));
+            QTRY_COMPARE(
+                LinesAbout(log, name) - int(log.Messages().filter(name + QStringLiteral(" tuned")).size()),
+                1);
+        QVERIFY(log.Messages().filter(longName).first().contains(
+            QStringLiteral("dropped: line longer than 1024")));
         QVERIFY(log.Messages().filter(silentName).first().contains(QStringLiteral("said nothing")));
         for (const EventLogLine& line : log.Lines)
             QCOMPARE(line.colour, clGray);
