@@ -118,7 +118,7 @@ struct Rig {
     TRigctlServer server {&driver};
 };
 
-std::vector<double> TimeQueries(quint16 port, const std::string& line, int count)
+std::vector<double> TimeQueries(quint16 port, const std::string& line, int count, int gapMs = 0)
 {
     Client client(port);
     std::vector<double> ms;
@@ -126,6 +126,7 @@ std::vector<double> TimeQueries(quint16 port, const std::string& line, int count
         const auto start = Clock::now();
         client.Ask(line);
         ms.push_back(Ms(Clock::now() - start));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
     }
     return ms;
 }
@@ -146,8 +147,9 @@ void Queries(int count)
     std::vector<double> f;
     std::vector<double> dcd;
     std::thread clients([&] {
-        f = TimeQueries(port, "f\n", count);
-        dcd = TimeQueries(port, "\\get_dcd\n", count);
+        // Spread over seconds, so that they meet the exchanges at every point of their course.
+        f = TimeQueries(port, "f\n", count, 3);
+        dcd = TimeQueries(port, "\\get_dcd\n", count, 3);
         done = true;
     });
     int exchanges = 0;

@@ -401,7 +401,10 @@ void TRigctlServer::NoteTuned(std::int32_t hertz)
 {
     std::lock_guard lock(stateMutex);
     state.TunedFrequency = hertz;
-    // The receiver may pick another mode for the new frequency by itself.
+    // The receiver has left what the last report was about: its next report tells whether the squelch is open
+    // here, and it may pick another mode for the new frequency by itself.
+    state.SquelchOpen = false;
+    state.ReportFrequency = 0;
     state.ReceiveMode = -1;
 }
 

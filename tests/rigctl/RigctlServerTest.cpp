@@ -158,10 +158,12 @@ private Q_SLOTS:
         // Closed and never tuned: the last frequency heard.
         QCOMPARE(Lines(Rigctl(rig.Address(), query)), (QStringList {"118100000", "0", "7"}));
 
-        Rigctl(rig.Address(), {"F", "145000000"});
         rig.receiver.simulator.OpenSquelch(SquelchSource::Search('b', 121500000), 90);
         QTRY_COMPARE(rig.reports, 3);
         QCOMPARE(Lines(Rigctl(rig.Address(), {"f", "get_dcd"})), (QStringList {"121500000", "1"}));
+        // Tuned away while open: the receiver is where it was tuned; what it hears there is not known yet.
+        Rigctl(rig.Address(), {"F", "145000000"});
+        QCOMPARE(Lines(Rigctl(rig.Address(), {"f", "get_dcd"})), (QStringList {"145000000", "0"}));
         rig.receiver.simulator.CloseSquelch();
         QTRY_COMPARE(rig.reports, 4);
         // Closed again: the frequency Varnock tuned last.
