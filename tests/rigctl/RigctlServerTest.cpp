@@ -2,11 +2,11 @@
 // and with raw sockets for what no client would send.
 
 #include "EventLogCapture.h"
+#include "RigctlClient.h"
 #include "SimulatedReceiver.h"
 #include "rigctl/RigctlServerUnit.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
@@ -48,40 +48,6 @@ struct Rig {
     std::unique_ptr<TRigctlServer> server;
     int reports = 0;
 };
-
-QStringList Lines(const QByteArray& output)
-{
-    // rigctl prints its saved debug text after an error; only the answers' lines matter here.
-    QStringList lines;
-    for (const QByteArray& line : output.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines.append(QString::fromLatin1(trimmed));
-    }
-    return lines;
-}
-
-QProcess* StartRigctl(QObject* owner, const QString& address, const QStringList& commands)
-{
-    auto* process = new QProcess(owner);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(QStringLiteral("rigctl"), QStringList {"-m", "2", "-r", address} + commands);
-    return process;
-}
-
-// Runs rigctl with the commands as arguments and gives its standard output; the event loop runs meanwhile.
-QByteArray Rigctl(const QString& address, const QStringList& commands)
-{
-    QObject owner;
-    QProcess* process = StartRigctl(&owner, address, commands);
-    if (!process->waitForStarted(5000))
-        return "rigctl did not start";
-    QElapsedTimer timer;
-    timer.start();
-    while (process->state() != QProcess::NotRunning && timer.elapsed() < 20000)
-        QTest::qWait(10);
-    return process->readAllStandardOutput();
-}
 
 QByteArray Exchange(QTcpSocket& socket, const QByteArray& line, int lines = 1)
 {
