@@ -5,13 +5,13 @@
 #include "receiver/AOR8200Unit.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 namespace {
@@ -30,9 +30,50 @@ QString Plural(int count, const char* noun)
 
 } // namespace
 
+// ---- Work handed from one thread to another ----
+
+void TRigctlInbox::Post(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(mutex);
+        queue.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(this, &TRigctlInbox::Drain, Qt::QueuedConnection);
+}
+
+void TRigctlInbox::Call(const std::function<void()>& work)
+{
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    Post([&] {
+        work();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneChanged.notify_all();
+    });
+    std::unique_lock lock(doneMutex);
+    doneChanged.wait(lock, [&] { return done; });
+}
+
+void TRigctlInbox::Drain()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex);
+            if (queue.empty())
+                return;
+            work = std::move(queue.front());
+            queue.pop_front();
+        }
+        work();
+    }
+}
+
 // ---- The worker: requests that need the receiver, one at a time ----
 
-class TRigctlWorker : public QObject {
+class TRigctlWorker : public TRigctlInbox {
 public:
     TRigctlWorker(TAOR8200* driver, const TRigctlLimits& limits)
         : driver(driver)
@@ -44,6 +85,10 @@ public:
     TRigctlResult Carry(const TRigctlRequest& request)
     {
         TRigctlResult result;
+        if (driver == nullptr) {
+            result.code = TRigctlCode::IoError;
+            return result;
+        }
         try {
             if (request.kind == TRigctlRequest::Tune) {
                 driver->SetVFOFrequency(request.hertz);
@@ -71,7 +116,7 @@ private:
 
 // ---- The listener and its clients, on the server's thread ----
 
-class TRigctlListener : public QObject {
+class TRigctlListener : public TRigctlInbox {
 public:
     TRigctlListener(TRigctlServer& server, TRigctlWorker& worker)
         : server(server)
@@ -160,12 +205,9 @@ public:
         if (client == nullptr)
             return; // gone meanwhile: the receiver was tuned all the same (and logged)
         if (request.kind == TRigctlRequest::Tune && result.code == TRigctlCode::Ok) {
-            QMetaObject::invokeMethod(
-                &server,
-                [server = &server, name = client->name, hertz = request.hertz] {
-                    server->ReportTuned(name, hertz);
-                },
-                Qt::QueuedConnection);
+            server.inbox.Post([server = &server, name = client->name, hertz = request.hertz] {
+                server->ReportTuned(name, hertz);
+            });
         }
         client->session.Complete(result);
         Flush(*client);
@@ -191,16 +233,11 @@ private:
         switch (status) {
         case TRigctlSession::Status::Waiting: {
             const TRigctlRequest request = client->session.Pending();
-            QMetaObject::invokeMethod(
-                &worker,
-                [this, id, request] {
-                    const TRigctlResult result = worker.Carry(request);
-                    QMetaObject::invokeMethod(
-                        this, [this, id, request, result] { Completed(id, request, result); },
-                        Qt::QueuedConnection);
-                    worker.Pause(request);
-                },
-                Qt::QueuedConnection);
+            worker.Post([this, id, request] {
+                const TRigctlResult result = worker.Carry(request);
+                Post([this, id, request, result] { Completed(id, request, result); });
+                worker.Pause(request);
+            });
             return;
         }
         case TRigctlSession::Status::Closing:
@@ -285,17 +322,14 @@ private:
 
     void Log(const QString& line, const QString& client = QString())
     {
-        QMetaObject::invokeMethod(
-            &server, [server = &server, line, client] { server->ReportClientGone(client, line); },
-            Qt::QueuedConnection);
+        server.inbox.Post([server = &server, line, client] { server->ReportClientGone(client, line); });
     }
 
     void CountChanged()
     {
         const int count = int(clients.size());
         server.clientCount.store(count);
-        QMetaObject::invokeMethod(
-            &server, [server = &server, count] { server->ReportClientCount(count); }, Qt::QueuedConnection);
+        server.inbox.Post([server = &server, count] { server->ReportClientCount(count); });
     }
 
     TRigctlServer& server;
@@ -340,9 +374,7 @@ bool TRigctlServer::Start(const QHostAddress& address, quint16 port, QString* er
     QString reason;
     quint16 bound = 0;
     bool ok = false;
-    QMetaObject::invokeMethod(
-        listener.get(), [&] { ok = listener->Listen(address, port, reason, bound); },
-        Qt::BlockingQueuedConnection);
+    listener->Call([&] { ok = listener->Listen(address, port, reason, bound); });
     if (!ok) {
         Stop();
         if (error)
@@ -361,8 +393,7 @@ void TRigctlServer::Stop()
 {
     if (serverThread) {
         if (serverThread->isRunning())
-            QMetaObject::invokeMethod(
-                listener.get(), [this] { listener->Shutdown(); }, Qt::BlockingQueuedConnection);
+            listener->Call([this] { listener->Shutdown(); });
         serverThread->quit();
         serverThread->wait();
     }

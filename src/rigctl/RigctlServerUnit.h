@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,21 @@ class TAOR8200;
 struct TSquelchReport;
 class TRigctlListener;
 class TRigctlWorker;
+
+// Work handed to the thread this object lives on, in order. Qt's event queue orders it already, but Qt is not
+// built with ThreadSanitizer, which cannot see that order; handing the work over under a mutex of ours lets
+// it check everything else.
+class TRigctlInbox : public QObject {
+public:
+    void Post(std::function<void()> work);
+    // Runs the work there and waits for it; never from the object's own thread.
+    void Call(const std::function<void()>& work);
+
+private:
+    void Drain();
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+};
 
 struct TRigctlLimits {
     int MaxClients = 8;
@@ -76,6 +93,7 @@ private:
     void ReportClientGone(const QString& client, const QString& line);
 
     TAOR8200* driver;
+    TRigctlInbox inbox; // this object's thread
     mutable std::mutex stateMutex;
     TRigctlReceiverState state;
     std::atomic<bool> listening {false};
