@@ -4,7 +4,9 @@
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/AOR8200Unit.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -38,7 +40,14 @@ void TRigctlInbox::Post(std::function<void()> work)
         std::lock_guard lock(mutex);
         queue.push_back(std::move(work));
     }
-    QMetaObject::invokeMethod(this, &TRigctlInbox::Drain, Qt::QueuedConnection);
+    // A bare event wakes the thread (the queue takes it over and deletes it there); nothing of ours reads it.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+bool TRigctlInbox::event(QEvent* event)
+{
+    Drain();
+    return QObject::event(event);
 }
 
 void TRigctlInbox::Call(const std::function<void()>& work)

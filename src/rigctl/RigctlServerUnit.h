@@ -36,6 +36,9 @@ public:
     // Runs the work there and waits for it; never from the object's own thread.
     void Call(const std::function<void()>& work);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void Drain();
     std::mutex mutex;
