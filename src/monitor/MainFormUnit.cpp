@@ -116,7 +116,7 @@ TVarnockMainForm::TVarnockMainForm(QWidget* parent)
 
 TVarnockMainForm::~TVarnockMainForm()
 {
-    // The driver first: its threads may still report to this window until it has stopped them.
+    // The network server and the driver first: their threads may still report to this window until stopped.
     RigctlServer.reset();
     Driver.reset();
     if (SplashForm)
