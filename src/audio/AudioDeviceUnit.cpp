@@ -71,6 +71,21 @@ TSimplePtr OpenSimple(pa_stream_direction_t direction, const TAudioFormat& forma
 
 } // namespace
 
+bool SoundOutputReachable(QString* reason)
+{
+    TAudioFormat format = CompleteAudioFormat(RunningAudioFormat());
+    pa_buffer_attr attr;
+    attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = attr.fragsize = quint32(-1);
+    try {
+        OpenSimple(PA_STREAM_PLAYBACK, format, attr, "waveOutOpen");
+        return true;
+    } catch (const EAudioDevice& error) {
+        if (reason != nullptr)
+            *reason = QString::fromStdString(error.what());
+        return false;
+    }
+}
+
 QString DefaultInputName()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();

@@ -138,6 +138,10 @@ private:
     BufferHandler OnDone;
 };
 
+// Whether the sound server takes a playback stream on its default output now; the reason when not. (Qt's list
+// of devices goes stale once its connection to the server has failed.)
+bool SoundOutputReachable(QString* reason);
+
 // The name of the server's default input or output as the user knows it.
 QString DefaultInputName();
 QString DefaultOutputName();

@@ -2,6 +2,7 @@
 // tone played into the null sink must show up in the recording.
 
 #include "EventLogCapture.h"
+#include "PrivatePulse.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 
@@ -22,46 +23,7 @@
 
 namespace {
 
-QString PulseDir;
-QString PulseProblem;
-
-QString Script(const char* name)
-{
-    return QString::fromLocal8Bit(qgetenv("VARNOCK_SOURCE_DIR")) + "/scripts/" + name;
-}
-
-// Runs before Qt: the sound backend reads the environment when it first connects.
-void StartPulse()
-{
-    PulseDir = QDir::tempPath() + "/varnock-audio-test-" + QString::number(getpid());
-    qputenv("VARNOCK_PULSE_DIR", PulseDir.toLocal8Bit());
-    if (qgetenv("VARNOCK_SOURCE_DIR").isEmpty()) {
-        PulseProblem = "VARNOCK_SOURCE_DIR is not set";
-        return;
-    }
-    FILE* script = popen((Script("pulse-start") + " 2>&1").toLocal8Bit().constData(), "r");
-    QByteArray output;
-    char chunk[256];
-    while (script != nullptr && fgets(chunk, sizeof chunk, script) != nullptr) {
-        output += chunk;
-    }
-    const int status = script != nullptr ? pclose(script) : -1;
-    const QByteArray prefix = "export XDG_RUNTIME_DIR=";
-    const qsizetype at = output.indexOf(prefix);
-    if (status != 0 || at < 0) {
-        PulseProblem = "the PulseAudio server cannot start: " + QString::fromLocal8Bit(output).trimmed();
-        return;
-    }
-    qputenv("XDG_RUNTIME_DIR", output.mid(at + prefix.size()).trimmed());
-}
-
-void StopPulse()
-{
-    if (!PulseDir.isEmpty() && PulseProblem.isEmpty()) {
-        std::system(Script("pulse-stop").toLocal8Bit().constData());
-        QDir(PulseDir).removeRecursively();
-    }
-}
+TPrivatePulse Pulse;
 
 // Fraction of a block's energy at the frequency (Goertzel), for the left channel of 16-bit stereo samples.
 double ToneShare(const QByteArray& samples, qsizetype firstFrame, int frames, double frequency, double rate)
@@ -104,8 +66,8 @@ private:
 
 void AudioPulseTest::initTestCase()
 {
-    if (!PulseProblem.isEmpty()) {
-        QSKIP(qPrintable(PulseProblem));
+    if (!Pulse.Problem.isEmpty()) {
+        QSKIP(qPrintable(Pulse.Problem));
     }
     for (const char* tool : {"sox", "paplay"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
@@ -191,14 +153,14 @@ void AudioPulseTest::synchronousSpeechWaitsForTheSentence()
 
 int main(int argc, char** argv)
 {
-    StartPulse();
+    Pulse.Start();
     int result = 0;
     {
         QApplication application(argc, argv);
         AudioPulseTest test;
         result = QTest::qExec(&test, argc, argv);
     }
-    StopPulse();
+    Pulse.Stop();
     return result;
 }
 
