@@ -151,10 +151,10 @@ void TPulseCaptureDevice::Start()
                     this, [this, generation, reason] { Lose(generation, reason); }, Qt::QueuedConnection);
                 return;
             }
-            // What the server still holds after this block was captured later than the block's end.
-            const pa_usec_t latency = pa_simple_get_latency(stream->Simple.get(), &error);
-            const qint64 held = latency == pa_usec_t(-1) ? 0 : qint64(latency);
-            const qint64 lastSampleUs = WallClockUs() - held;
+            // The block's last sample was on the input no later than now. The server's own latency figure is
+            // not used: right after a stream starts it reports the backlog it is still sending (several
+            // hundred milliseconds too much), which would put every stamp early.
+            const qint64 lastSampleUs = WallClockUs();
             QMetaObject::invokeMethod(
                 this, [this, generation, block, lastSampleUs] { Deliver(generation, block, lastSampleUs); },
                 Qt::QueuedConnection);
