@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@ constexpr qint64 ReadFrames = 1024;
 // The live output keeps at most this much audio queued in the server, and drops what a stalled sink leaves.
 constexpr int OutputServerBuffers = 2;
 constexpr size_t OutputQueueLimit = 8;
+constexpr std::chrono::milliseconds OutputCheckInterval {250};
 
 std::string ResultText(const char* operation, int result, const QString& reason)
 {
@@ -272,14 +274,20 @@ void TPulseOutputDevice::Open(const TAudioFormat& format, BufferHandler onDone)
             QByteArray data;
             {
                 std::unique_lock lock(raw->Lock);
-                raw->Ready.wait(lock, [raw] { return raw->Stopping || !raw->Queue.empty(); });
+                raw->Ready.wait_for(lock, OutputCheckInterval, [raw] { return raw->Stopping || !raw->Queue.empty(); });
                 if (raw->Stopping)
                     return;
-                data = std::move(raw->Queue.front());
-                raw->Queue.pop_front();
+                if (!raw->Queue.empty()) {
+                    data = std::move(raw->Queue.front());
+                    raw->Queue.pop_front();
+                }
             }
             int error = 0;
-            if (pa_simple_write(raw->Simple.get(), data.constData(), size_t(data.size()), &error) < 0) {
+            // With nothing to play (capture down, say) the connection is still watched.
+            const bool failed = data.isEmpty()
+                ? pa_simple_get_latency(raw->Simple.get(), &error) == pa_usec_t(-1)
+                : pa_simple_write(raw->Simple.get(), data.constData(), size_t(data.size()), &error) < 0;
+            if (failed) {
                 const QString reason = PulseReason(error);
                 QMetaObject::invokeMethod(
                     this, [this, generation, reason] { Lose(generation, reason); }, Qt::QueuedConnection);

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void capturedToneIsRecorded();
     void liveOutputPlaysAndCloses();
     void synchronousSpeechWaitsForTheSentence();
+    // Last: Qt's own sound backend (the speech's) does not come back after the server was killed.
+    void serverKilledAndRestartedIsLoggedAndSurvived();
 
 private:
     QTemporaryDir Folder;
@@ -124,17 +126,105 @@ void AudioPulseTest::capturedToneIsRecorded()
 
 void AudioPulseTest::liveOutputPlaysAndCloses()
 {
+    const QString tone = Folder.filePath("live-tone.wav");
+    QCOMPARE(
+        QProcess::execute("sox",
+            {"-n", "-r", "22050", "-c", "2", "-b", "16", tone, "synth", "1.5", "sine", "1000", "vol", "0.5"}),
+        0);
     TEventLogCapture log;
     TAudioController controller;
     controller.UseRunningFormats();
     QVERIFY(controller.SetAudioInput(true));
+    QTest::qWait(1500); // the first capture after the stream starts may come late
     QVERIFY(controller.SetAudioOutput(true));
-    QTest::qWait(1200);
+    // What the sink plays is the tone and, through the live output, its captured copy later: the sink's
+    // monitor must sound for longer than the tone alone.
+    TSinkRecorder sink;
+    QProcess player;
+    player.start("paplay", {"-d", "varnull", tone});
+    WaitFor(player, 10000);
+    QTest::qWait(1500);
+    const int tenths = TSinkRecorder::SoundingTenths(sink.Finish());
     QVERIFY(controller.SetAudioInput(false)); // takes the output down first
     QVERIFY(!controller.OutputAudioOn());
     QCOMPARE(controller.OutputBufferCount(), 0);
     QCOMPARE(controller.InputBufferCount(), 0);
     QVERIFY2(log.Lines.empty(), qPrintable(log.Messages().join('\n')));
+    qInfo("%d tenths of a second sounded for a 1.5 s tone", tenths);
+    QVERIFY2(tenths >= 18, qPrintable(QString("%1 tenths sounded").arg(tenths)));
+}
+
+void AudioPulseTest::serverKilledAndRestartedIsLoggedAndSurvived()
+{
+    const QString tone = Folder.filePath("restart-tone.wav");
+    QCOMPARE(
+        QProcess::execute("sox",
+            {"-n", "-r", "22050", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "1000", "vol", "0.5"}),
+        0);
+    TEventLogCapture log;
+    TAudioController controller;
+    controller.UseRunningFormats();
+    QVERIFY(controller.SetAudioInput(true));
+    QVERIFY(controller.SetAudioOutput(true));
+    const QString cut = Folder.filePath("cut.Wav");
+    QTest::qWait(1500); // the first capture after the stream starts may come late
+    QVERIFY(controller.StartRecording(cut));
+    QVERIFY(QTest::qWaitFor([&] { return controller.RecordedDataBytes() > 0; }, 5000));
+
+    Pulse.Kill();
+    QVERIFY(QTest::qWaitFor([&] { return !controller.InputAudioOn() && !controller.OutputAudioOn(); }, 3000));
+    // The recording open at the loss is closed with its sizes.
+    QVERIFY(controller.CurrentRecordingFileName().isEmpty());
+    {
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 44);
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(bytes.size() - 44));
+    }
+    // Wanted still; two openings while down: no file, one line.
+    QVERIFY(controller.InputAudioWanted());
+    QVERIFY(controller.OutputAudioWanted());
+    QVERIFY(!controller.StartRecording(Folder.filePath("down1.Wav")));
+    QVERIFY(!controller.StartRecording(Folder.filePath("down2.Wav")));
+    QVERIFY(!QFile::exists(Folder.filePath("down1.Wav")));
+    QTest::qWait(7000); // retries meanwhile say nothing
+    QVERIFY(Pulse.Restart());
+    QVERIFY(QTest::qWaitFor([&] { return controller.InputAudioOn() && controller.OutputAudioOn(); }, 5000));
+    QTest::qWait(1000);
+
+    const QString later = Folder.filePath("later.Wav");
+    QVERIFY(controller.StartRecording(later, TAudioController::NowUs()));
+    QProcess player;
+    player.start("paplay", {"-d", "varnull", tone});
+    WaitFor(player, 10000);
+    controller.StopRecordingAt(TAudioController::NowUs() + 250'000);
+    QVERIFY(QTest::qWaitFor([&] { return controller.CurrentRecordingFileName().isEmpty(); }, 5000));
+    QVERIFY(controller.SetAudioInput(false));
+
+    for (const EventLogLine& line : log.Lines)
+        qInfo("%s %s", line.colour == clRed ? "red " : line.colour == clGray ? "gray" : "    ",
+            qPrintable(line.text));
+    const auto count = [&](const QString& start, TColor colour) {
+        return std::count_if(log.Lines.begin(), log.Lines.end(),
+            [&](const EventLogLine& line) { return line.text.startsWith(start) && line.colour == colour; });
+    };
+    QCOMPARE(count("Capture from ", clRed), 1);
+    QCOMPARE(count("Live audio to ", clRed), 1);
+    QCOMPARE(count("No recording while capture from ", clRed), 1);
+    QCOMPARE(count("Capture from ", clGray), 1);
+    QCOMPARE(count("Live audio to ", clGray), 1);
+    QCOMPARE(std::count_if(log.Lines.begin(), log.Lines.end(),
+                 [](const EventLogLine& line) { return line.colour == clRed; }),
+        3);
+
+    QFile file(later);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll().mid(44);
+    int toneBlocks = 0;
+    for (qsizetype frame = 0; frame + 2205 <= samples.size() / 4; frame += 2205)
+        toneBlocks += ToneShare(samples, frame, 2205, 1000, 22050) > 0.9 ? 1 : 0;
+    QVERIFY2(toneBlocks >= 8, qPrintable(QString("%1 tenths carry the tone").arg(toneBlocks)));
 }
 
 void AudioPulseTest::synchronousSpeechWaitsForTheSentence()
