@@ -487,7 +487,8 @@ bool TAudioController::StartRecording(const QString& fileName, qint64 fromUs)
     RecordFromUs = fromUs;
     RecordUntilUs = NoEndUs;
     if (fromUs > 0) {
-        Ring.ForEachFrom(fromUs, [this](const char* data, qint64 count) { Recorder.WriteWaveData(data, count); });
+        Ring.ForEachFrom(
+            fromUs, [this](const char* data, qint64 count) { Recorder.WriteWaveData(data, count); });
     }
     return true;
 }

@@ -139,7 +139,8 @@ void TPulseCaptureDevice::Open(const TAudioFormat& format, BufferHandler onFull)
 void TPulseCaptureDevice::Start()
 {
     if (!Stream)
-        throw EAudioDevice(ResultText("waveInStart", NoDeviceResult, QStringLiteral("the device is not open")));
+        throw EAudioDevice(
+            ResultText("waveInStart", NoDeviceResult, QStringLiteral("the device is not open")));
     const quint64 generation = ++Generation;
     TStream* stream = Stream.get();
     const qint64 blockBytes = ReadFrames * Format.BlockAlign;
@@ -186,7 +187,8 @@ void TPulseCaptureDevice::Deliver(quint64 generation, const QByteArray& block, q
         TCaptureBuffer* buffer = Queued.front();
         if (buffer->BytesRecorded == 0)
             buffer->FirstSampleUs = Clock->FrameTimeUs(firstFrame + offset / frameBytes);
-        const qint64 taken = std::min<qint64>(buffer->Data.size() - buffer->BytesRecorded, block.size() - offset);
+        const qint64 taken
+            = std::min<qint64>(buffer->Data.size() - buffer->BytesRecorded, block.size() - offset);
         std::copy_n(block.constData() + offset, taken, buffer->Data.data() + buffer->BytesRecorded);
         buffer->BytesRecorded += taken;
         offset += taken;
@@ -274,7 +276,8 @@ void TPulseOutputDevice::Open(const TAudioFormat& format, BufferHandler onDone)
             QByteArray data;
             {
                 std::unique_lock lock(raw->Lock);
-                raw->Ready.wait_for(lock, OutputCheckInterval, [raw] { return raw->Stopping || !raw->Queue.empty(); });
+                raw->Ready.wait_for(
+                    lock, OutputCheckInterval, [raw] { return raw->Stopping || !raw->Queue.empty(); });
                 if (raw->Stopping)
                     return;
                 if (!raw->Queue.empty()) {
@@ -301,7 +304,8 @@ void TPulseOutputDevice::Open(const TAudioFormat& format, BufferHandler onDone)
 void TPulseOutputDevice::Write(TOutputBuffer* buffer)
 {
     if (!Stream || buffer == nullptr)
-        throw EAudioDevice(ResultText("waveOutWrite", NoDeviceResult, QStringLiteral("the device is not open")));
+        throw EAudioDevice(
+            ResultText("waveOutWrite", NoDeviceResult, QStringLiteral("the device is not open")));
     buffer->Done = false;
     {
         const std::lock_guard lock(Stream->Lock);

@@ -6,14 +6,13 @@
 #include "audio/AudioFormatUnit.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QObject>
+#include <QString>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
 
 class TCaptureClock;
 

@@ -80,7 +80,8 @@ void TCaptureRing::Append(const char* data, qint64 count, qint64 firstSampleUs)
     if (!Blocks.empty() && firstSampleUs + BytesToUs(Format, count) <= Blocks.back().FirstSampleUs)
         Blocks.clear();
     Blocks.push_back({QByteArray(data, count), firstSampleUs});
-    while (Blocks.size() > 1 && EndUs() - Blocks.front().FirstSampleUs - BytesToUs(Format, Blocks.front().Data.size()) > KeepUs)
+    while (Blocks.size() > 1
+        && EndUs() - Blocks.front().FirstSampleUs - BytesToUs(Format, Blocks.front().Data.size()) > KeepUs)
         Blocks.pop_front();
 }
 

@@ -15,9 +15,9 @@
 // The stream's frames follow each other at the sample rate, so one start time maps every frame to the moment
 // it was on the input. A block read at a moment cannot hold audio captured later, so the moment minus the
 // block's end in stream time bounds the start time from above; the smallest bound of the last ten seconds is
-// kept. A late wake-up of the reader never moves the clock, blocks read at once after they were captured bring
-// it to within one block (the reader's 46 ms) of the truth, and the drift of a sound card against the system
-// clock and audio lost in an overload wash out within the window.
+// kept. A late wake-up of the reader never moves the clock, blocks read at once after they were captured
+// bring it to within one block (the reader's 46 ms) of the truth, and the drift of a sound card against the
+// system clock and audio lost in an overload wash out within the window.
 class TCaptureClock {
 public:
     explicit TCaptureClock(quint32 samplesPerSec);

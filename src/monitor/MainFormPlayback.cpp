@@ -93,7 +93,7 @@ QString PlayerProblem(const QMediaPlayer& player)
     if (!player.errorString().isEmpty())
         return player.errorString();
     return player.mediaStatus() == QMediaPlayer::InvalidMedia ? QStringLiteral("the file cannot be decoded")
-                                                               : QStringLiteral("the player failed");
+                                                              : QStringLiteral("the player failed");
 }
 
 // The recording being written: never played, moved or purged.
@@ -300,7 +300,8 @@ TPlayOutcome PlayWaveFile(TVarnockMainForm& form, TMainFormPlaybackState& state,
     }
     CloseMediaPlayer(form, &state);
     if (outcome == TPlayOutcome::Failed)
-        AddToEventLog(QStringLiteral("Playback of ") + path + QStringLiteral(" failed: ") + problem, clRed, true);
+        AddToEventLog(
+            QStringLiteral("Playback of ") + path + QStringLiteral(" failed: ") + problem, clRed, true);
     return outcome;
 }
 
@@ -395,8 +396,8 @@ void TVarnockMainForm::PlayWavesActionExecute()
         // Without an output nothing can be heard: stop with one line instead of running through every file.
         QString reason;
         if (!SoundOutputReachable(&reason)) {
-            AddToEventLog(QStringLiteral("Playback stopped: no sound output (") + reason + QStringLiteral("); ")
-                    + path + QStringLiteral(" and the files after it stay unplayed"),
+            AddToEventLog(QStringLiteral("Playback stopped: no sound output (") + reason
+                    + QStringLiteral("); ") + path + QStringLiteral(" and the files after it stay unplayed"),
                 clRed, true);
             break;
         }

@@ -188,7 +188,8 @@ public:
     // "RecordPostRollMs" (each 0 to 2000, 250 when absent).
     bool StartPeriodRecording(const QString& fileName, TDateTime opening);
     void StopPeriodRecording(TDateTime closing);
-    // Stops and closes the media player at once, so that playback plays nothing more (live audio switched on).
+    // Stops and closes the media player at once, so that playback plays nothing more (live audio switched
+    // on).
     void StopMediaPlayer();
     // Colour of both audio trace series.
     void SetTraceColour(TColor colour);

@@ -3,6 +3,7 @@
 #include "EventLogCapture.h"
 #include "audio/AudioControllerUnit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void autoSwitchOnCaption();
     void recordingHoldsItsWindowOfCapturedTime();
     void lostCaptureIsReopenedWithOneLineEach();
+    void vanishedFolderIsMadeAgainOrSaidOncePerOutage();
 };
 
 void AudioControllerTest::opensFourQuarterSecondBuffers()
@@ -403,7 +405,8 @@ void AudioControllerTest::lostCaptureIsReopenedWithOneLineEach()
             lines.emplace_back(line.text, line.colour);
     }
     QCOMPARE(lines.size(), std::size_t(3));
-    QCOMPARE(lines[0].first, QString("Capture from Fake Input stopped: Connection terminated - reopening every 2 s"));
+    QCOMPARE(lines[0].first,
+        QString("Capture from Fake Input stopped: Connection terminated - reopening every 2 s"));
     QCOMPARE(lines[0].second, clRed);
     QVERIFY(lines[1].first.startsWith("No recording while capture from Fake Input is down: "));
     QCOMPARE(lines[1].second, clRed);
@@ -417,6 +420,43 @@ void AudioControllerTest::lostCaptureIsReopenedWithOneLineEach()
     QVERIFY(controller.SetAudioInput(false)); // no longer wanted: nothing is reopened
     QTest::qWait(2200);
     QVERIFY(!controller.InputAudioOn());
+}
+
+void AudioControllerTest::vanishedFolderIsMadeAgainOrSaidOncePerOutage()
+{
+    QTemporaryDir root;
+    TEventLogCapture log;
+    TRig rig;
+    TAudioController& controller = *rig.controller;
+    QVERIFY(controller.SetAudioInput(true));
+    const QString folder = root.filePath("disk/Varnock");
+    // Deleted while running: made again at the next opening.
+    QVERIFY(controller.StartRecording(folder + "/one.Wav"));
+    controller.StopRecording();
+    QVERIFY(QDir(root.filePath("disk")).removeRecursively());
+    QVERIFY(controller.StartRecording(folder + "/two.Wav"));
+    QVERIFY(QFile::exists(folder + "/two.Wav"));
+    controller.StopRecording();
+    // Cannot be made (a file stands where the disk's folder was): one red line for the outage.
+    QVERIFY(QDir(root.filePath("disk")).removeRecursively());
+    QFile blocker(root.filePath("disk"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    log.Clear();
+    QVERIFY(!controller.StartRecording(folder + "/three.Wav"));
+    QVERIFY(!controller.StartRecording(folder + "/four.Wav"));
+    QCOMPARE(log.Messages(), QStringList {"No recording: the folder " + folder + " cannot be created"});
+    QCOMPARE(log.Colours(), std::vector<TColor> {clRed});
+    // Back: recording again, and the next outage is said again.
+    QVERIFY(QFile::remove(root.filePath("disk")));
+    QVERIFY(controller.StartRecording(folder + "/five.Wav"));
+    controller.StopRecording();
+    QFile again(root.filePath("disk"));
+    QVERIFY(QDir(root.filePath("disk")).removeRecursively());
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.close();
+    QVERIFY(!controller.StartRecording(folder + "/six.Wav"));
+    QCOMPARE(log.Messages().filter("cannot be created").size(), 2);
 }
 
 QTEST_MAIN(AudioControllerTest)

@@ -144,7 +144,7 @@ void AudioPulseTest::liveOutputPlaysAndCloses()
     player.start("paplay", {"-d", "varnull", tone});
     WaitFor(player, 10000);
     QTest::qWait(1500);
-    const int tenths = TSinkRecorder::SoundingTenths(sink.Finish());
+    const int tenths = TSinkRecorder::ToneTenths(sink.Finish(), 1000);
     QVERIFY(controller.SetAudioInput(false)); // takes the output down first
     QVERIFY(!controller.OutputAudioOn());
     QCOMPARE(controller.OutputBufferCount(), 0);
@@ -203,7 +203,10 @@ void AudioPulseTest::serverKilledAndRestartedIsLoggedAndSurvived()
     QVERIFY(controller.SetAudioInput(false));
 
     for (const EventLogLine& line : log.Lines)
-        qInfo("%s %s", line.colour == clRed ? "red " : line.colour == clGray ? "gray" : "    ",
+        qInfo("%s %s",
+            line.colour == clRed        ? "red "
+                : line.colour == clGray ? "gray"
+                                        : "    ",
             qPrintable(line.text));
     const auto count = [&](const QString& start, TColor colour) {
         return std::count_if(log.Lines.begin(), log.Lines.end(),

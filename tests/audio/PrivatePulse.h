@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include <unistd.h>
 
@@ -70,8 +71,9 @@ class TSinkRecorder {
 public:
     TSinkRecorder()
     {
-        Process.start("parec", {"-d", "varnull.monitor", "--raw", "--format=s16le", "--rate=22050",
-                                   "--channels=1", "--latency-msec=20"});
+        Process.start("parec",
+            {"-d", "varnull.monitor", "--raw", "--format=s16le", "--rate=22050", "--channels=1",
+                "--latency-msec=20"});
         Process.waitForStarted();
     }
     ~TSinkRecorder() { Finish(); }
@@ -85,18 +87,24 @@ public:
         }
         return Samples;
     }
-    // Tenths of a second whose level is above the keep-alive's silence.
-    static int SoundingTenths(const QByteArray& samples)
+    // Tenths of a second that carry a tone of the frequency (most of their energy, and well above the
+    // keep-alive's silence).
+    static int ToneTenths(const QByteArray& samples, double hertz)
     {
         constexpr int block = 2205;
+        const double coefficient = 2 * std::cos(2 * std::numbers::pi * hertz / 22050);
         int sounding = 0;
         for (qsizetype first = 0; (first + block) * 2 <= samples.size(); first += block) {
-            double energy = 0;
+            double s1 = 0, s2 = 0, energy = 0;
             for (int i = 0; i < block; ++i) {
                 const double x = qFromLittleEndian<qint16>(samples.constData() + (first + i) * 2);
+                const double s0 = x + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
                 energy += x * x;
             }
-            if (std::sqrt(energy / block) > 1000)
+            const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+            if (energy / block > 1e6 && 2 * power / (block * energy) > 0.5)
                 ++sounding;
         }
         return sounding;

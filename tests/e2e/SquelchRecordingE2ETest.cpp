@@ -84,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(IsClosedWave(recordings.first()));
         // The whole tone, with audio from before the opening in front of it and after the closing behind it.
         const TToneExtent extent = ToneExtentOf(recordings.first(), ToneHz);
-        QVERIFY2(extent.StartMs >= RollMs - 150 && extent.StartMs <= RollMs + 250, qPrintable(Describe(extent)));
+        QVERIFY2(
+            extent.StartMs >= RollMs - 150 && extent.StartMs <= RollMs + 250, qPrintable(Describe(extent)));
         QVERIFY2(extent.EndMs - extent.StartMs >= 2950, qPrintable(Describe(extent)));
         QVERIFY2(extent.FileMs - extent.EndMs >= 100, qPrintable(Describe(extent)));
 
@@ -149,8 +150,9 @@ private Q_SLOTS:
         qInfo("tone recorded %.1f s after the restart, at opening %d; %s", sinceRestart.elapsed() / 1000.0,
             openings, qPrintable(Describe(extent)));
         QCOMPARE(program.Terminate(), 0);
-        QCOMPARE(folder.Rows(QStringLiteral("SELECT SquelchCount FROM FrequencyLogTable_ WHERE Frequency = %1")
-                                 .arg(stored))
+        QCOMPARE(folder
+                     .Rows(QStringLiteral("SELECT SquelchCount FROM FrequencyLogTable_ WHERE Frequency = %1")
+                               .arg(stored))
                      .first()
                      .first()
                      .toInt(),

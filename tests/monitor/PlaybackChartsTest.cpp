@@ -7,6 +7,7 @@
 #include "../audio/PrivatePulse.h"
 
 #include "app/DataModuleUnit.h"
+#include "audio/AudioControllerUnit.h"
 #include "audio/AudioFormatUnit.h"
 #include "audio/WaveFileUnit.h"
 #include "audio/WaveLibraryUnit.h"
@@ -58,8 +59,8 @@ void WriteWave(const QString& path, double seconds)
     writer.OpenWaveFile(path, format);
     QByteArray samples(qsizetype(seconds * 22050) * 2, '\0');
     for (qsizetype i = 0; i < samples.size() / 2; ++i)
-        qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 22050)),
-            samples.data() + 2 * i);
+        qToLittleEndian<qint16>(
+            qint16(8000 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 22050)), samples.data() + 2 * i);
     writer.WriteWaveData(samples.constData(), samples.size());
     writer.CloseWaveFile();
 }
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void playsTwoFilesEndToEndThenMovesAndPurges();
     void stoppingMidFile_data();
     void stoppingMidFile();
+    void recordingBeingWrittenIsLeftAlone();
     void withTheServerGoneEveryFileStays();
 
 private:
@@ -287,14 +289,16 @@ void PlaybackChartsTest::playsTwoFilesEndToEndThenMovesAndPurges()
     TSinkRecorder sink;
     Play();
     // 0.7 s of tone really reached the sound server.
-    const int tenths = TSinkRecorder::SoundingTenths(sink.Finish());
+    const int tenths = TSinkRecorder::ToneTenths(sink.Finish(), 1000);
+    qInfo("%d tenths of a second of tone reached the sink", tenths);
     QVERIFY2(tenths >= 5, qPrintable(QStringLiteral("%1 tenths of a second sounded").arg(tenths)));
     QStringList playing = log.Messages().filter(QStringLiteral("Playing "));
     QCOMPARE(playing, (QStringList {"Playing " + broken, "Playing " + first, "Playing " + second}));
     // The broken file was not heard: a red line names it, and it is not listed for moving.
     const QStringList failures = log.Messages().filter(QStringLiteral("Playback of "));
     QCOMPARE(failures.size(), 1);
-    QVERIFY2(failures.first().startsWith("Playback of " + broken + " failed: "), qPrintable(failures.first()));
+    QVERIFY2(
+        failures.first().startsWith("Playback of " + broken + " failed: "), qPrintable(failures.first()));
     QCOMPARE(Window->PlayedWaves, (QStringList {first, second}));
     QVERIFY(Window->DeletePlayedWavesAction->isEnabled());
     QVERIFY(Window->SavePlayedWavesAction->isEnabled());
@@ -346,6 +350,7 @@ void PlaybackChartsTest::stoppingMidFile()
             Window->PlayWavesAction->setProperty("Tag", 0);
             Window->MediaPlayer1->setEnabled(false);
             Window->MediaPlayerScrollBar->setEnabled(false);
+            Window->StopMediaPlayer();
         } else {
             Window->PlayWavesAction->trigger();
         }
@@ -361,6 +366,25 @@ void PlaybackChartsTest::stoppingMidFile()
     QVERIFY(!Window->DeletePlayedWavesAction->isEnabled());
     QCOMPARE(Window->PlayWavesAction->property("Tag").toInt(), 0);
     QVERIFY(!Window->PlayWavesAction->isChecked());
+}
+
+void PlaybackChartsTest::recordingBeingWrittenIsLeftAlone()
+{
+    const QString done = Recordings() + " 145.500000 MHz_20240301_101502.250.Wav";
+    const QString writing = Recordings() + " 145.500000 MHz_20240301_101602.250.Wav";
+    WriteWave(done, 0.3);
+    QVERIFY(Window->StartRecording(writing));
+    TEventLogCapture log;
+    Play();
+    QCOMPARE(log.Messages().filter(QStringLiteral("Playing ")), QStringList {"Playing " + done});
+    QCOMPARE(Window->PlayedWaves, QStringList {done});
+    // Neither moved nor purged while it records, even when listed.
+    Window->PlayedWaves.append(writing);
+    Window->DeletePlayedWavesAction->trigger();
+    QVERIFY(QFile::exists(writing));
+    QVERIFY(!QFile::exists(done));
+    QCOMPARE(Window->AudioController()->CurrentRecordingFileName(), writing);
+    Window->StopRecording();
 }
 
 void PlaybackChartsTest::withTheServerGoneEveryFileStays()
