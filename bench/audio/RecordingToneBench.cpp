@@ -2,15 +2,19 @@
 //   tones:   COUNT openings (default 50) of 1 to 5 s on A05, a 1 kHz tone played into the sink for exactly
 //            the open period; for each recording, where the tone starts and ends against where it should
 //            (the file's start plus the pre-roll, its end minus the post-roll), median and worst in ms, and
-//            whether a tone was ever cut at either end.
+//            whether a tone was ever cut at either end. The file's start follows from the moment the program
+//            handled the opening report; how long after the report was written to the line that was, and the
+//            tone's start measured from the line's moment instead, are printed too.
 //   restart: the sound server killed, started again 8 s later, then openings of 0.5 s back to back while a
 //            tone plays; the time from the restart to the first recording that carries the tone (COUNT
 //            rounds, default 3).
-// Usage: RecordingToneBench [tones [COUNT] | restart [COUNT] | all]
+// Usage: RecordingToneBench [tones [COUNT] | restart [COUNT] | all]; VARNOCK_BINARY_DIR picks another build's
+// program.
 
 #include "ProgramFixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
@@ -40,6 +44,14 @@ double Worst(const std::vector<double>& values)
     for (double value : values)
         worst = std::abs(value) > std::abs(worst) ? value : worst;
     return worst;
+}
+
+// The moment in a recording's name ("..._yyyymmdd_hhmmss.zzz.Wav"), in milliseconds since the epoch.
+qint64 NamedMoment(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString moment = name.mid(name.indexOf(u'_') + 1, 19);
+    return QDateTime::fromString(moment, QStringLiteral("yyyyMMdd_hhmmss.zzz")).toMSecsSinceEpoch();
 }
 
 struct TRun {
@@ -73,11 +85,13 @@ int Tones(int count)
     std::mt19937 random(13);
     std::uniform_int_distribution<int> tenths(10, 50);
     std::vector<double> played;
+    std::vector<qint64> sent; // when each opening report was written to the line
     for (int i = 0; i < count; ++i) {
         const double seconds = tenths(random) / 10.0;
         const QString tone = run.Folder.Path(QStringLiteral("tone%1.wav").arg(i));
         if (!MakeToneFile(tone, seconds, ToneHz))
             throw std::runtime_error("sox failed");
+        sent.push_back(QDateTime::currentMSecsSinceEpoch());
         run.Simulator.OpenSquelch(SquelchSource::MemoryChannel('A', 5), 150);
         const auto player = run.Pulse.Play(tone);
         player->waitForFinished(15000);
@@ -89,7 +103,7 @@ int Tones(int count)
         QTest::qWait(300);
     }
     const QStringList recordings = run.Folder.Recordings();
-    std::vector<double> startErrors, endErrors, lengthErrors;
+    std::vector<double> startErrors, endErrors, lengthErrors, handled, clockErrors;
     int cut = 0;
     for (qsizetype i = 0; i < recordings.size() && i < qsizetype(played.size()); ++i) {
         const TToneExtent tone = ToneExtentOf(recordings.at(i), ToneHz);
@@ -98,6 +112,10 @@ int Tones(int count)
             continue;
         }
         startErrors.push_back(tone.StartMs - RollMs);
+        // The file is named by the moment the opening was handled; the line had it that much earlier.
+        const double delay = double(NamedMoment(recordings.at(i)) - sent[size_t(i)]);
+        handled.push_back(delay);
+        clockErrors.push_back(tone.StartMs - RollMs + delay);
         endErrors.push_back(tone.EndMs - (tone.FileMs - RollMs));
         lengthErrors.push_back(tone.EndMs - tone.StartMs - played[size_t(i)]);
         // Cut: the tone touches an end of the file, or less of it is there than was played.
@@ -112,6 +130,10 @@ int Tones(int count)
         Worst(endErrors));
     std::printf("  tone length in the file - played:     median %.0f ms, worst %.0f ms\n",
         Median(lengthErrors), Worst(lengthErrors));
+    std::printf("  opening handled after it was sent:    median %.0f ms, worst %.0f ms\n", Median(handled),
+        Worst(handled));
+    std::printf("  tone start against the line's moment: median %.0f ms, worst %.0f ms\n",
+        Median(clockErrors), Worst(clockErrors));
     std::printf("  tones cut at either end: %d\n", cut);
     return recordings.size() == count && cut == 0 ? 0 : 1;
 }
@@ -162,7 +184,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     qputenv("VARNOCK_SOURCE_DIR", VARNOCK_SOURCE_DIR);
-    qputenv("VARNOCK_BINARY_DIR", VARNOCK_BINARY_DIR);
+    // Another build's program may be measured (an earlier version, for comparison).
+    if (qEnvironmentVariableIsEmpty("VARNOCK_BINARY_DIR"))
+        qputenv("VARNOCK_BINARY_DIR", VARNOCK_BINARY_DIR);
     const QStringList arguments = application.arguments();
     const QString mode = arguments.value(1, QStringLiteral("all"));
     const int number = arguments.value(2).toInt();

@@ -25,20 +25,19 @@ namespace {
 
 TPrivatePulse Pulse;
 
-// Fraction of a block's energy at the frequency (Goertzel), for the left channel of 16-bit stereo samples.
+// Fraction of a block's energy at the frequency, for the left channel of 16-bit stereo samples.
 double ToneShare(const QByteArray& samples, qsizetype firstFrame, int frames, double frequency, double rate)
 {
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
-    double s1 = 0, s2 = 0, energy = 0;
-    for (int i = 0; i < frames; ++i) {
-        const double x = qFromLittleEndian<qint16>(samples.constData() + (firstFrame + i) * 4);
-        const double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energy += x * x;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2; // |X(f)|^2
-    return energy > 0 ? 2 * power / (frames * energy) : 0;
+    return ToneShareOf(samples.constData() + firstFrame * 4, frames, 4, frequency, rate).Share;
+}
+
+// A 1 kHz stereo tone file of the given length.
+bool MakeTone(const QString& file, const char* seconds)
+{
+    return QProcess::execute("sox",
+               {"-n", "-r", "22050", "-c", "2", "-b", "16", file, "synth", seconds, "sine", "1000", "vol",
+                   "0.5"})
+        == 0;
 }
 
 void WaitFor(QProcess& process, int milliseconds)
@@ -81,10 +80,7 @@ void AudioPulseTest::initTestCase()
 void AudioPulseTest::capturedToneIsRecorded()
 {
     const QString tone = Folder.filePath("tone.wav");
-    QCOMPARE(
-        QProcess::execute("sox",
-            {"-n", "-r", "22050", "-c", "2", "-b", "16", tone, "synth", "2", "sine", "1000", "vol", "0.5"}),
-        0);
+    QVERIFY(MakeTone(tone, "2"));
     TEventLogCapture log;
     TAudioController controller;
     controller.UseRunningFormats();
@@ -127,10 +123,7 @@ void AudioPulseTest::capturedToneIsRecorded()
 void AudioPulseTest::liveOutputPlaysAndCloses()
 {
     const QString tone = Folder.filePath("live-tone.wav");
-    QCOMPARE(
-        QProcess::execute("sox",
-            {"-n", "-r", "22050", "-c", "2", "-b", "16", tone, "synth", "1.5", "sine", "1000", "vol", "0.5"}),
-        0);
+    QVERIFY(MakeTone(tone, "1.5"));
     TEventLogCapture log;
     TAudioController controller;
     controller.UseRunningFormats();
@@ -157,10 +150,7 @@ void AudioPulseTest::liveOutputPlaysAndCloses()
 void AudioPulseTest::serverKilledAndRestartedIsLoggedAndSurvived()
 {
     const QString tone = Folder.filePath("restart-tone.wav");
-    QCOMPARE(
-        QProcess::execute("sox",
-            {"-n", "-r", "22050", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "1000", "vol", "0.5"}),
-        0);
+    QVERIFY(MakeTone(tone, "1"));
     TEventLogCapture log;
     TAudioController controller;
     controller.UseRunningFormats();

@@ -3,14 +3,12 @@
 // before Qt so that the sound backends see its environment, plus what tests need of it: killing and
 // restarting it, and recording what really reached the sink through its monitor.
 
+#include "ToneShare.h"
 #include <QDir>
 #include <QProcess>
 #include <QString>
-#include <QtEndian>
 
-#include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include <unistd.h>
 
@@ -92,21 +90,9 @@ public:
     static int ToneTenths(const QByteArray& samples, double hertz)
     {
         constexpr int block = 2205;
-        const double coefficient = 2 * std::cos(2 * std::numbers::pi * hertz / 22050);
         int sounding = 0;
-        for (qsizetype first = 0; (first + block) * 2 <= samples.size(); first += block) {
-            double s1 = 0, s2 = 0, energy = 0;
-            for (int i = 0; i < block; ++i) {
-                const double x = qFromLittleEndian<qint16>(samples.constData() + (first + i) * 2);
-                const double s0 = x + coefficient * s1 - s2;
-                s2 = s1;
-                s1 = s0;
-                energy += x * x;
-            }
-            const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-            if (energy / block > 1e6 && 2 * power / (block * energy) > 0.5)
-                ++sounding;
-        }
+        for (qsizetype first = 0; (first + block) * 2 <= samples.size(); first += block)
+            sounding += ToneShareOf(samples.constData() + first * 2, block, 2, hertz, 22050).IsTone() ? 1 : 0;
         return sounding;
     }
 

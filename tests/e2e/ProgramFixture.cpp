@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include "../audio/ToneShare.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -413,19 +415,8 @@ TToneExtent ToneExtentOf(const QString& file, double hertz)
     const qsizetype frames = (bytes.size() - 44) / frameBytes;
     extent.FileMs = frames * 1000.0 / rate;
     const int step = int(rate / 100);
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * hertz / rate);
     for (qsizetype first = 0; first + step <= frames; first += step) {
-        double s1 = 0, s2 = 0, energy = 0;
-        for (int i = 0; i < step; ++i) {
-            const double x = qFromLittleEndian<qint16>(bytes.constData() + 44 + (first + i) * frameBytes);
-            const double s0 = x + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-            energy += x * x;
-        }
-        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        const bool tone = energy / step > 1e6 && 2 * power / (step * energy) > 0.5;
-        if (!tone)
+        if (!ToneShareOf(bytes.constData() + 44 + first * frameBytes, step, frameBytes, hertz, rate).IsTone())
             continue;
         if (extent.StartMs < 0)
             extent.StartMs = first * 1000.0 / rate;
