@@ -283,6 +283,14 @@ void AudioControllerTest::openFailuresAreLoggedOnceAndLeaveTheDeviceOff()
     QVERIFY(controller.SetAudioOutput(true));
     QCOMPARE(rig.output->Opens, 2);
     QCOMPARE(log.Lines.size(), std::size_t(2));
+
+    // Capture stays wanted: a sound server that starts later is found by the reopening, in one gray line.
+    QVERIFY(controller.InputAudioWanted());
+    rig.capture->FailOpen = false;
+    QVERIFY(QTest::qWaitFor([&] { return controller.InputAudioOn(); }, 3000));
+    QCOMPARE(log.Lines.size(), std::size_t(3));
+    QVERIFY(log.Lines.back().text.startsWith("Capture from ") && log.Lines.back().text.endsWith(" is back"));
+    QCOMPARE(log.Lines.back().colour, clGray);
 }
 
 void AudioControllerTest::formatChangeReopensCapture()
