@@ -4,6 +4,9 @@
 #include "audio/AudioTraceUnit.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -14,6 +17,11 @@ namespace {
 constexpr int WaitTurns = 51;
 constexpr int WaitTurnsWithoutComplaint = 45;
 constexpr int WaitSliceMilliseconds = 100;
+constexpr int ReopenMilliseconds = 2000;
+// Enough for the longest pre-roll and the capture's own delay.
+constexpr qint64 RingKeepUs = 4'000'000;
+// A recording waiting for its post-roll ends this long after the moment asked for, whatever the audio does.
+constexpr int StopGraceMilliseconds = 1500;
 
 // At most 51 turns of processing events (the devices' hand-backs are posted calls) and sleeping 100 ms, until
 // consumed() holds. Returns the turns taken, or -1 when it never held.
@@ -35,6 +43,18 @@ void LogError(const QString& text)
     AddToEventLog(text, clRed, true);
 }
 
+void LogBack(const QString& text)
+{
+    AddToEventLog(text, clGray, false);
+}
+
+// The device's name as the user knows it, kept from the last time it was known.
+QString DeviceNameOr(const QString& known, bool input)
+{
+    const QString name = input ? DefaultInputName() : DefaultOutputName();
+    return name.startsWith(QStringLiteral("the default")) && !known.isEmpty() ? known : name;
+}
+
 // What would reach the application's message loop from a device notification.
 void LogUnhandled(const std::exception& error)
 {
@@ -45,7 +65,7 @@ void LogUnhandled(const std::exception& error)
 
 TAudioController::TAudioController(QObject* parent)
     : TAudioController(
-        std::make_unique<TQtAudioCaptureDevice>(), std::make_unique<TQtAudioOutputDevice>(), parent)
+        std::make_unique<TPulseCaptureDevice>(), std::make_unique<TPulseOutputDevice>(), parent)
 {
 }
 
@@ -56,9 +76,19 @@ TAudioController::TAudioController(
     , Output(std::move(output))
     , FInputFormat(InitialAudioFormat())
     , FOutputFormat(InitialAudioFormat())
+    , Ring(RingKeepUs)
 {
     connect(&Recorder, &TRecorder::CaptionChanged, this, &TAudioController::CaptionChanged);
     connect(&Recorder, &TRecorder::TraceColourChanged, this, &TAudioController::TraceColourChanged);
+    Capture->SetLostHandler(
+        [this](const QString& device, const QString& reason) { HandleCaptureLost(device, reason); });
+    Output->SetLostHandler(
+        [this](const QString& device, const QString& reason) { HandleOutputLost(device, reason); });
+    ReopenTimer.setInterval(ReopenMilliseconds);
+    connect(&ReopenTimer, &QTimer::timeout, this, &TAudioController::ReopenLostDevices);
+    StopDeadline.setSingleShot(true);
+    connect(&StopDeadline, &QTimer::timeout, this, &TAudioController::StopRecording);
+    Ring.SetFormat(FInputFormat);
 }
 
 TAudioController::~TAudioController()
@@ -87,6 +117,7 @@ void TAudioController::SetInputFormat(const TAudioFormat& format)
     const bool outputWasOn = FOutputAudioOn;
     SetAudioInput(false); // closes the output too
     FInputFormat = completed;
+    Ring.SetFormat(FInputFormat);
     if (inputWasOn) {
         SetAudioInput(true);
         if (outputWasOn) {
@@ -161,6 +192,12 @@ void TAudioController::UseRunningFormats()
 
 bool TAudioController::SetAudioInput(bool on)
 {
+    FInputWanted = on;
+    if (!on) {
+        InputDown = false;
+        NoRecordingLogged = false;
+        UpdateReopenTimer();
+    }
     if (on == FInputAudioOn) {
         return true;
     }
@@ -173,6 +210,12 @@ bool TAudioController::SetAudioInput(bool on)
         return true;
     } catch (const std::exception& error) {
         LogError("TVarnockMainForm.SetAudioInput " + QString::fromStdString(error.what()));
+        if (on) {
+            // Wanted all the same: a sound server that starts later is found by the reopening.
+            InputDown = true;
+            InputDeviceName = DeviceNameOr(InputDeviceName, true);
+            UpdateReopenTimer();
+        }
         return false;
     }
 }
@@ -181,6 +224,7 @@ void TAudioController::OpenCapture()
 {
     FInputAudioOn = true;
     try {
+        InputDeviceName = DeviceNameOr(InputDeviceName, true);
         Capture->Open(FInputFormat, [this](TCaptureBuffer* buffer) { HandleCaptureBufferFull(buffer); });
         Capture->Start();
         for (int ordinal = 1; ordinal <= CaptureBufferCount; ++ordinal) {
@@ -247,7 +291,9 @@ void TAudioController::HandleCaptureBufferFull(TCaptureBuffer* buffer)
     if (buffer == nullptr || !IsInputBuffer(buffer)) {
         return;
     }
-    Recorder.WriteWaveData(buffer->Data.constData(), buffer->BytesRecorded);
+    CaptureTimed = buffer->FirstSampleUs > 0;
+    WriteCaptured(*buffer);
+    Ring.Append(buffer->Data.constData(), buffer->BytesRecorded, buffer->FirstSampleUs);
     DealWithTheWaveData(*buffer);
     if (!buffer->Done) {
         return;
@@ -305,6 +351,11 @@ void TAudioController::DealWithTheWaveData(const TCaptureBuffer& buffer)
 
 bool TAudioController::SetAudioOutput(bool on)
 {
+    if (!on) {
+        FOutputWanted = false;
+        OutputDown = false;
+        UpdateReopenTimer();
+    }
     if (on == FOutputAudioOn) {
         return true;
     }
@@ -325,11 +376,13 @@ void TAudioController::OpenOutput()
 {
     FOutputAudioOn = true;
     try {
+        OutputDeviceName = DeviceNameOr(OutputDeviceName, false);
         Output->Open(FOutputFormat, [this](TOutputBuffer* buffer) { HandleOutputBufferDone(buffer); });
     } catch (...) {
         FOutputAudioOn = false;
         throw;
     }
+    FOutputWanted = true;
     Q_EMIT OutputAudioOnChanged(true);
 }
 
@@ -400,14 +453,159 @@ void TAudioController::SetupRecordingDirectory(const QString& optionValue)
     Recorder.SetRecordingDirectory(MakeRecordingDirectory(optionValue));
 }
 
-bool TAudioController::StartRecording(const QString& fileName)
+qint64 TAudioController::NowUs()
 {
-    return Recorder.StartRecording(fileName, FInputFormat);
+    return QDateTime::currentMSecsSinceEpoch() * 1000;
+}
+
+bool TAudioController::StartRecording(const QString& fileName, qint64 fromUs)
+{
+    if (fileName == Recorder.CurrentRecordingFileName()) {
+        return true;
+    }
+    if (FInputWanted && !FInputAudioOn) {
+        if (!NoRecordingLogged) {
+            NoRecordingLogged = true;
+            LogError("No recording while capture from " + InputDeviceName + " is down: " + fileName);
+        }
+        return false;
+    }
+    // A folder that went away (an unmounted disk, a deleted folder) is made again.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (!FolderFailureLogged) {
+            FolderFailureLogged = true;
+            LogError("No recording: the folder " + folder + " cannot be created");
+        }
+        return false;
+    }
+    FolderFailureLogged = false;
+    StopRecording();
+    if (!Recorder.StartRecording(fileName, FInputFormat)) {
+        return false;
+    }
+    RecordFromUs = fromUs;
+    RecordUntilUs = NoEndUs;
+    if (fromUs > 0) {
+        Ring.ForEachFrom(
+            fromUs, [this](const char* data, qint64 count) { Recorder.WriteWaveData(data, count); });
+    }
+    return true;
+}
+
+void TAudioController::StopRecordingAt(qint64 untilUs)
+{
+    if (!Recorder.IsRecording() || !FInputAudioOn || !CaptureTimed || untilUs <= Ring.EndUs()) {
+        StopRecording();
+        return;
+    }
+    RecordUntilUs = untilUs;
+    StopDeadline.start(int(std::clamp<qint64>((untilUs - NowUs()) / 1000, 0, 10000)) + StopGraceMilliseconds);
 }
 
 void TAudioController::StopRecording()
 {
+    StopDeadline.stop();
+    RecordUntilUs = NoEndUs;
     Recorder.StopRecording();
+}
+
+void TAudioController::WriteCaptured(const TCaptureBuffer& buffer)
+{
+    if (!Recorder.IsRecording()) {
+        return;
+    }
+    if (buffer.FirstSampleUs <= 0) {
+        Recorder.WriteWaveData(buffer.Data.constData(), buffer.BytesRecorded);
+        return;
+    }
+    const TByteSpan span
+        = SpanWithin(FInputFormat, buffer.BytesRecorded, buffer.FirstSampleUs, RecordFromUs, RecordUntilUs);
+    if (span.Length > 0) {
+        Recorder.WriteWaveData(buffer.Data.constData() + span.Offset, span.Length);
+    }
+    if (RecordUntilUs != NoEndUs
+        && buffer.FirstSampleUs + BytesToUs(FInputFormat, buffer.BytesRecorded) >= RecordUntilUs) {
+        StopRecording();
+    }
+}
+
+// ---- lost devices
+
+void TAudioController::HandleCaptureLost(const QString& device, const QString& reason)
+{
+    if (!FInputAudioOn) {
+        return;
+    }
+    InputDeviceName = device;
+    LogError("Capture from " + device + " stopped: " + reason + " - reopening every 2 s");
+    // The recording keeps what it got and is closed with its sizes; the device's buffers die with it.
+    StopRecording();
+    FInputAudioOn = false;
+    InputDown = true;
+    try {
+        Capture->Close();
+    } catch (const std::exception&) {
+    }
+    InputBuffers.clear();
+    Ring.Clear();
+    Q_EMIT InputAudioOnChanged(false);
+    UpdateReopenTimer();
+}
+
+void TAudioController::HandleOutputLost(const QString& device, const QString& reason)
+{
+    if (!FOutputAudioOn) {
+        return;
+    }
+    OutputDeviceName = device;
+    LogError("Live audio to " + device + " stopped: " + reason + " - reopening every 2 s");
+    FOutputAudioOn = false;
+    OutputDown = true;
+    try {
+        Output->Close();
+    } catch (const std::exception&) {
+    }
+    OutputBuffers.clear();
+    Q_EMIT OutputAudioOnChanged(false);
+    UpdateReopenTimer();
+}
+
+void TAudioController::ReopenLostDevices()
+{
+    if (FInputWanted && !FInputAudioOn) {
+        try {
+            OpenCapture();
+            if (InputDown) {
+                LogBack("Capture from " + InputDeviceName + " is back");
+            }
+            InputDown = false;
+            NoRecordingLogged = false;
+        } catch (const std::exception&) {
+            // Still down: said once already.
+        }
+    }
+    if (FOutputWanted && !FOutputAudioOn) {
+        try {
+            OpenOutput();
+            if (OutputDown) {
+                LogBack("Live audio to " + OutputDeviceName + " is back");
+            }
+            OutputDown = false;
+        } catch (const std::exception&) {
+        }
+    }
+    UpdateReopenTimer();
+}
+
+void TAudioController::UpdateReopenTimer()
+{
+    const bool needed = (FInputWanted && !FInputAudioOn) || (FOutputWanted && !FOutputAudioOn);
+    if (!needed) {
+        ReopenTimer.stop();
+    } else if (!ReopenTimer.isActive()) {
+        ReopenTimer.start();
+    }
 }
 
 void TAudioController::RecordOn()

@@ -5,19 +5,16 @@
 
 #include "audio/AudioFormatUnit.h"
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
-class QAudioSink;
-class QAudioSource;
-class QIODevice;
-class QTimer;
+class TCaptureClock;
 
 class EAudioDevice : public std::runtime_error {
 public:
@@ -30,7 +27,14 @@ struct TCaptureBuffer {
     qint64 BytesRecorded = 0;
     int UserWord = 0; // the buffer's ordinal, 1 to 4
     bool Done = false;
+    // Wall-clock time (microseconds since the epoch) at which the first sample was on the input; 0 when the
+    // device cannot tell.
+    qint64 FirstSampleUs = 0;
 };
+
+// A stream that stopped on its own (the sound server went away, the device was removed): called on the main
+// thread with the device's name and the reason. The device is dead then and must be closed and opened anew.
+using DeviceLostHandler = std::function<void(const QString& device, const QString& reason)>;
 
 // One buffer queued for live output. Data shares the capture buffer's bytes (no copy is made); should the
 // capture device refill them while the output still holds them, the sharing detaches instead of the output
@@ -56,6 +60,10 @@ public:
     virtual void Reset() = 0;
     // Stops and forgets every buffer without handing any back. Raises "waveInClose " + a number.
     virtual void Close() = 0;
+    void SetLostHandler(DeviceLostHandler handler) { OnLost = std::move(handler); }
+
+protected:
+    DeviceLostHandler OnLost;
 };
 
 class TAudioOutputDevice {
@@ -68,14 +76,21 @@ public:
     virtual void Write(TOutputBuffer* buffer) = 0;
     virtual void Reset() = 0;
     virtual void Close() = 0;
+    void SetLostHandler(DeviceLostHandler handler) { OnLost = std::move(handler); }
+
+protected:
+    DeviceLostHandler OnLost;
 };
 
-// Capture from the default input through QAudioSource.
-class TQtAudioCaptureDevice : public QObject, public TAudioCaptureDevice {
+// Capture from the default input of the PulseAudio server (PipeWire's too). A reader thread takes small
+// blocks from the server and posts them to the main thread, which cuts them into the queued buffers and
+// stamps each buffer with the time of its first sample (see TCaptureClock). Qt's own sound backend cannot
+// reconnect once the server has been gone for more than a moment, hence the server's client library here.
+class TPulseCaptureDevice : public QObject, public TAudioCaptureDevice {
     Q_OBJECT
 public:
-    explicit TQtAudioCaptureDevice(QObject* parent = nullptr);
-    ~TQtAudioCaptureDevice() override;
+    explicit TPulseCaptureDevice(QObject* parent = nullptr);
+    ~TPulseCaptureDevice() override;
 
     void Open(const TAudioFormat& format, BufferHandler onFull) override;
     void Start() override;
@@ -84,22 +99,28 @@ public:
     void Close() override;
 
 private:
-    void ReadAvailable();
+    struct TStream;
+    void Deliver(quint64 generation, const QByteArray& block, qint64 lastSampleUs);
+    void Lose(quint64 generation, const QString& reason);
     void HandBack(TCaptureBuffer* buffer);
 
-    std::unique_ptr<QAudioSource> Source;
-    QIODevice* Stream = nullptr; // owned by Source
+    std::unique_ptr<TStream> Stream;
+    quint64 Generation = 0; // posts of an earlier stream are dropped
+    TAudioFormat Format;
     BufferHandler OnFull;
     std::deque<TCaptureBuffer*> Queued;
+    qint64 FramesDelivered = 0;
+    std::unique_ptr<TCaptureClock> Clock;
 };
 
-// Live output to the default output through QAudioSink. Qt copies what it accepts, so a buffer is done as
-// soon as the sink has taken all of it; what the sink cannot take yet is offered again shortly.
-class TQtAudioOutputDevice : public QObject, public TAudioOutputDevice {
+// Live output to the default output of the PulseAudio server. Buffers are copied into a queue that a writer
+// thread plays, so a buffer is done as soon as it is queued; a sink that stops draining loses the oldest
+// queued audio rather than piling it up.
+class TPulseOutputDevice : public QObject, public TAudioOutputDevice {
     Q_OBJECT
 public:
-    explicit TQtAudioOutputDevice(QObject* parent = nullptr);
-    ~TQtAudioOutputDevice() override;
+    explicit TPulseOutputDevice(QObject* parent = nullptr);
+    ~TPulseOutputDevice() override;
 
     void Open(const TAudioFormat& format, BufferHandler onDone) override;
     void Write(TOutputBuffer* buffer) override;
@@ -107,16 +128,19 @@ public:
     void Close() override;
 
 private:
-    void WritePending();
+    struct TStream;
+    void Lose(quint64 generation, const QString& reason);
     void HandBack(TOutputBuffer* buffer);
 
-    std::unique_ptr<QAudioSink> Sink;
-    QIODevice* Stream = nullptr; // owned by Sink
-    QTimer* RetryTimer = nullptr;
+    std::unique_ptr<TStream> Stream;
+    quint64 Generation = 0;
     BufferHandler OnDone;
-    std::deque<TOutputBuffer*> Pending;
-    qint64 PendingOffset = 0; // bytes of the front buffer already taken by the sink
 };
 
-// The Qt Multimedia sample layout for a program format (8 bits unsigned, 16 bits signed).
-QAudioFormat ToQAudioFormat(const TAudioFormat& format);
+// Whether the sound server takes a playback stream on its default output now; the reason when not. (Qt's list
+// of devices goes stale once its connection to the server has failed.)
+bool SoundOutputReachable(QString* reason);
+
+// The name of the server's default input or output as the user knows it.
+QString DefaultInputName();
+QString DefaultOutputName();

@@ -11,16 +11,36 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AudioOffImage = 0;
 constexpr int AudioOnImage = 1;
 constexpr int RecordOnImage = 22;
 constexpr int RecordOffImage = 23;
+constexpr int DefaultRollMs = 250;
+constexpr int MaxRollMs = 2000;
+constexpr double MsPerDay = 86400000.0;
 
 // Devices handed in for the next window (tests); the default devices when empty.
 std::unique_ptr<TAudioCaptureDevice> NextCaptureDevice;
 std::unique_ptr<TAudioOutputDevice> NextOutputDevice;
+
+// An option of 0 to 2000 milliseconds; absent or unreadable reads as the default.
+int RollOption(const char* name)
+{
+    if (!DataModule1)
+        return DefaultRollMs;
+    bool ok = false;
+    const int value = DataModule1->GetOptionString(QLatin1String(name)).trimmed().toInt(&ok);
+    return ok ? std::clamp(value, 0, MaxRollMs) : DefaultRollMs;
+}
+
+qint64 MomentUs(TDateTime moment)
+{
+    return QDateTimeFromDateTime(moment).toMSecsSinceEpoch() * 1000;
+}
 
 void SetActionImage(QAction* action, int imageIndex)
 {
@@ -115,6 +135,19 @@ bool TVarnockMainForm::StartRecording(const QString& fileName)
     return AudioController()->StartRecording(fileName);
 }
 
+bool TVarnockMainForm::StartPeriodRecording(const QString& fileName, TDateTime opening)
+{
+    const qint64 preRollUs = qint64(RollOption("RecordPreRollMs")) * 1000;
+    return AudioController()->StartRecording(fileName, MomentUs(opening) - preRollUs);
+}
+
+void TVarnockMainForm::StopPeriodRecording(TDateTime closing)
+{
+    // A period ended without a closing report (receiver lost, reports switched off) keeps its post-roll too.
+    const qint64 postRollUs = qint64(RollOption("RecordPostRollMs")) * 1000;
+    AudioController()->StopRecordingAt(MomentUs(closing) + postRollUs);
+}
+
 void TVarnockMainForm::StopRecording()
 {
     if (AudioController())
@@ -147,6 +180,11 @@ void TVarnockMainForm::FormCreateRecordingDirectory()
     connect(controller, &TAudioController::CaptionChanged, this, &QWidget::setWindowTitle);
     connect(controller, &TAudioController::TraceColourChanged, this,
         [this](TColor colour) { AudioState->TraceColour = colour; });
+    // The button shows the truth: pressed while live audio is wanted, its image on only while it plays.
+    connect(controller, &TAudioController::OutputAudioOnChanged, this, [this, controller](bool on) {
+        SetActionImage(AudioToggleAction, on ? AudioOnImage : AudioOffImage);
+        AudioToggleAction->setChecked(controller->OutputAudioWanted());
+    });
 
     const QString option
         = DataModule1 ? DataModule1->GetOptionString(QStringLiteral("RecordedWaveFileDirectory")) : QString();
@@ -184,11 +222,12 @@ void TVarnockMainForm::AudioOffActionExecute()
 
 void TVarnockMainForm::AudioToggleActionExecute()
 {
-    if (OutputAudioOn())
+    // While the output is down and being reopened, a press switches it off rather than trying once more.
+    if (AudioController()->OutputAudioWanted())
         AudioOffActionExecute();
     else
         AudioOnActionExecute();
-    AudioToggleAction->setChecked(OutputAudioOn());
+    AudioToggleAction->setChecked(AudioController()->OutputAudioWanted());
 }
 
 void TVarnockMainForm::SquelchRecordActionExecute()

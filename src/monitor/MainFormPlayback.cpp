@@ -9,6 +9,8 @@
 
 #include "app/DataModuleUnit.h"
 #include "app/EventLogUnit.h"
+#include "audio/AudioControllerUnit.h"
+#include "audio/AudioDeviceUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 #include "audio/WaveLibraryUnit.h"
 #include "monitor/FrequencyTextUnit.h"
@@ -86,6 +88,22 @@ bool PlayerAtEnd(const QMediaPlayer& player)
     return player.mediaStatus() == QMediaPlayer::EndOfMedia;
 }
 
+QString PlayerProblem(const QMediaPlayer& player)
+{
+    if (!player.errorString().isEmpty())
+        return player.errorString();
+    return player.mediaStatus() == QMediaPlayer::InvalidMedia ? QStringLiteral("the file cannot be decoded")
+                                                              : QStringLiteral("the player failed");
+}
+
+// The recording being written: never played, moved or purged.
+bool IsBeingRecorded(const TVarnockMainForm& form, const QString& path)
+{
+    const TAudioController* controller = form.AudioController();
+    const QString current = controller ? controller->CurrentRecordingFileName() : QString();
+    return !current.isEmpty() && QFileInfo(current).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+}
+
 // The progress bar counts bytes; totals beyond its int range are scaled down.
 class TByteProgress {
 public:
@@ -157,6 +175,8 @@ void CollectWaves(
     ForEachWaveFile(folder, WavePatterns, [&](const QFileInfo& file) {
         if (!playing())
             return false;
+        if (IsBeingRecorded(form, file.absoluteFilePath()))
+            return true;
         files.append(file.absoluteFilePath());
         totalBytes += file.size();
         // Ten thousand recordings must not cost ten thousand repaints.
@@ -244,11 +264,15 @@ void CloseMediaPlayer(TVarnockMainForm& form, TMainFormPlaybackState* state)
     form.MediaPlayerScrollBar->setEnabled(false);
 }
 
-bool PlayWaveFile(TVarnockMainForm& form, TMainFormPlaybackState& state, const QString& path,
+enum class TPlayOutcome { Finished, Failed, Stopped };
+
+// Only a file heard to its end counts as played; a failure is logged in red with the file and the reason.
+TPlayOutcome PlayWaveFile(TVarnockMainForm& form, TMainFormPlaybackState& state, const QString& path,
     TPlayedWave& current, TColor colour)
 {
     QMediaPlayer& player = state.Player;
-    bool finished = false;
+    TPlayOutcome outcome = TPlayOutcome::Stopped;
+    QString problem;
     try {
         player.setSource(QUrl::fromLocalFile(path));
         form.MediaPlayer1->setEnabled(true);
@@ -264,13 +288,21 @@ bool PlayWaveFile(TVarnockMainForm& form, TMainFormPlaybackState& state, const Q
             FitMediaScrollBar(form.MediaPlayerScrollBar, int(std::min<qint64>(player.duration(), INT_MAX)));
             form.MediaPlayerScrollBar->setValue(int(std::min<qint64>(player.position(), INT_MAX)));
         }
-        // A file that cannot be played counts as played, so it can be moved away like the others.
-        finished = PlayerAtEnd(player) || PlayerFailed(player);
-    } catch (const std::exception&) {
-        finished = true;
+        if (PlayerFailed(player)) {
+            outcome = TPlayOutcome::Failed;
+            problem = PlayerProblem(player);
+        } else if (PlayerAtEnd(player)) {
+            outcome = TPlayOutcome::Finished;
+        }
+    } catch (const std::exception& error) {
+        outcome = TPlayOutcome::Failed;
+        problem = QString::fromUtf8(error.what());
     }
     CloseMediaPlayer(form, &state);
-    return finished;
+    if (outcome == TPlayOutcome::Failed)
+        AddToEventLog(
+            QStringLiteral("Playback of ") + path + QStringLiteral(" failed: ") + problem, clRed, true);
+    return outcome;
 }
 
 void PlaySeparator(TVarnockMainForm& form, TMainFormPlaybackState& state)
@@ -361,8 +393,17 @@ void TVarnockMainForm::PlayWavesActionExecute()
         QuonAnalogueClock1->SetTimeBeingDisplayed(current.FileTime);
         const TColor colour = ShowPlaybackComments(*this, path, current.Frequency, previous.Frequency);
 
+        // Without an output nothing can be heard: stop with one line instead of running through every file.
+        QString reason;
+        if (!SoundOutputReachable(&reason)) {
+            AddToEventLog(QStringLiteral("Playback stopped: no sound output (") + reason
+                    + QStringLiteral("); ") + path + QStringLiteral(" and the files after it stay unplayed"),
+                clRed, true);
+            break;
+        }
         AddToEventLog(QStringLiteral("Playing ") + path, clGray, false);
-        const bool finished = PlayWaveFile(*this, *PlaybackState, path, current, colour);
+        const bool finished
+            = PlayWaveFile(*this, *PlaybackState, path, current, colour) == TPlayOutcome::Finished;
         if (finished) {
             progress.Step(QFileInfo(path).size());
             AddSortedUnique(PlayedWaves, path);
@@ -396,6 +437,8 @@ void TVarnockMainForm::MoveListedWaves(const QString& subfolder, TColor clockCol
     const QString folder = QDir(RecordingDirectory()).filePath(subfolder);
     while (!PlayedWaves.isEmpty()) {
         const QString path = PlayedWaves.takeFirst();
+        if (IsBeingRecorded(*this, path))
+            continue;
         MoveWaveFile(path, folder); // a failed move is not reported; the line below still shows it
         const QString name = QFileInfo(path).fileName();
         setWindowTitle(QStringLiteral("Moving ") + name);
@@ -437,11 +480,18 @@ void TVarnockMainForm::PurgeDeletedWavesActionExecute()
         return true;
     });
     for (const QFileInfo& file : files) {
+        if (IsBeingRecorded(*this, file.absoluteFilePath()))
+            continue;
         AddToEventLog(QStringLiteral("Attempting to delete ") + file.absoluteFilePath(), clGray, false);
         DeleteWaveFile(file); // read-only recordings stay, and nothing more is said
         setWindowTitle(QStringLiteral("Purged ") + file.fileName());
         QuonAnalogueClock1->SetTimeBeingDisplayed(TimeFromFileName(file.fileName()));
     }
+}
+
+void TVarnockMainForm::StopMediaPlayer()
+{
+    CloseMediaPlayer(*this, PlaybackState.get());
 }
 
 void TVarnockMainForm::MediaPlayerScrollBarScroll()

@@ -159,7 +159,7 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
             bool recording = false;
             if (SquelchRecordOn()) {
                 LastRecordingFileName = MakeWaveFileName(CurrentFrequency);
-                recording = StartRecording(LastRecordingFileName);
+                recording = StartPeriodRecording(LastRecordingFileName, now);
                 if (recording)
                     SquelchState->PeriodRecordingFileName = LastRecordingFileName;
             }
@@ -181,7 +181,7 @@ void TVarnockMainForm::CloseSquelchPeriod(
     TDateTime now, int level, bool isSearch, char bank, std::int32_t channel)
 {
     const double duration = now - SquelchOpenTime;
-    StopRecording();
+    StopPeriodRecording(now);
     SetTraceColour(clGray);
     double total = 0;
     if (DataModule1)
@@ -230,6 +230,7 @@ void TVarnockMainForm::ApplySpecialFrequencyOnOpen(
         PlayWavesAction->setProperty("Tag", 0);
         MediaPlayer1->setEnabled(false);
         MediaPlayerScrollBar->setEnabled(false);
+        StopMediaPlayer();
         if (isMinimized()) {
             showNormal();
         } else {

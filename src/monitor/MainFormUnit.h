@@ -189,6 +189,14 @@ public:
     QString MakeWaveFileName(std::int32_t frequency) const;
     // False when the file could not be opened (the failure is logged).
     bool StartRecording(const QString& fileName);
+    // A squelch period's recording: it begins with the audio from the opening's moment minus the option
+    // "RecordPreRollMs" and ends once the captured audio has passed the closing's moment plus
+    // "RecordPostRollMs" (each 0 to 2000, 250 when absent).
+    bool StartPeriodRecording(const QString& fileName, TDateTime opening);
+    void StopPeriodRecording(TDateTime closing);
+    // Stops and closes the media player at once, so that playback plays nothing more (live audio switched
+    // on).
+    void StopMediaPlayer();
     // Colour of both audio trace series.
     void SetTraceColour(TColor colour);
     TColor TraceColour() const;

@@ -3,6 +3,7 @@
 #include "EventLogCapture.h"
 #include "audio/AudioControllerUnit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -50,14 +51,18 @@ public:
         IsOpen = false;
     }
 
-    // The device fills the front buffer with a byte value and hands it back, as a posted call.
-    void Fill(char value)
+    // The device fills the front buffer with a byte value and hands it back, as a posted call; with a time,
+    // the buffer says when its first sample was on the input.
+    void Fill(char value, qint64 firstSampleUs = 0)
     {
         TCaptureBuffer* buffer = Queued.front();
         buffer->Data.fill(value);
         buffer->BytesRecorded = buffer->Data.size();
+        buffer->FirstSampleUs = firstSampleUs;
         HandBack();
     }
+    // The stream stopped on its own, as the device reports it.
+    void Lose(const QString& reason) { OnLost("Fake Input", reason); }
 
     int Opens = 0;
     bool FailOpen = false;
@@ -159,6 +164,9 @@ private Q_SLOTS:
     void formatChangeReopensCapture();
     void recordOffStopsTheRecording();
     void autoSwitchOnCaption();
+    void recordingHoldsItsWindowOfCapturedTime();
+    void lostCaptureIsReopenedWithOneLineEach();
+    void vanishedFolderIsMadeAgainOrSaidOncePerOutage();
 };
 
 void AudioControllerTest::opensFourQuarterSecondBuffers()
@@ -275,6 +283,14 @@ void AudioControllerTest::openFailuresAreLoggedOnceAndLeaveTheDeviceOff()
     QVERIFY(controller.SetAudioOutput(true));
     QCOMPARE(rig.output->Opens, 2);
     QCOMPARE(log.Lines.size(), std::size_t(2));
+
+    // Capture stays wanted: a sound server that starts later is found by the reopening, in one gray line.
+    QVERIFY(controller.InputAudioWanted());
+    rig.capture->FailOpen = false;
+    QVERIFY(QTest::qWaitFor([&] { return controller.InputAudioOn(); }, 3000));
+    QCOMPARE(log.Lines.size(), std::size_t(3));
+    QVERIFY(log.Lines.back().text.startsWith("Capture from ") && log.Lines.back().text.endsWith(" is back"));
+    QCOMPARE(log.Lines.back().colour, clGray);
 }
 
 void AudioControllerTest::formatChangeReopensCapture()
@@ -319,6 +335,136 @@ void AudioControllerTest::autoSwitchOnCaption()
     rig.controller->SetAudioAutoSwitchOn(true);
     QCOMPARE(changes.at(0).at(1).toString(), QString("Enable Auto Switch On"));
     QCOMPARE(changes.at(1).at(1).toString(), QString("Disable Auto Switch On"));
+}
+
+void AudioControllerTest::recordingHoldsItsWindowOfCapturedTime()
+{
+    // Buffers k = 0, 1, ... of a quarter second each, filled with the value k, the first captured at base.
+    QTemporaryDir folder;
+    TEventLogCapture log;
+    TRig rig;
+    TAudioController& controller = *rig.controller;
+    QVERIFY(controller.SetAudioInput(true));
+    const qint64 base = TAudioController::NowUs() - 10'000'000;
+    const qint64 bufferUs = BytesToUs(RunningAudioFormat(), 22048);
+    int next = 0;
+    const auto capture = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            rig.capture->Fill(char(next), base + next * bufferUs);
+            RunPosted();
+        }
+    };
+    capture(4); // 0 to 1 s captured before the recording starts
+    const QString name = folder.filePath("window.Wav");
+    // From 0.6 s: the start comes out of the kept audio, in the middle of buffer 2.
+    QVERIFY(controller.StartRecording(name, base + 600'000));
+    capture(2);
+    // Until 1.6 s: buffer 6 (1.5 s to 1.75 s) is still needed; the recording ends with it.
+    controller.StopRecordingAt(base + 1'600'000);
+    QCOMPARE(controller.CurrentRecordingFileName(), name);
+    capture(1);
+    QVERIFY(controller.CurrentRecordingFileName().isEmpty());
+    capture(1);
+
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll().mid(44);
+    const double seconds = samples.size() / 88200.0;
+    QVERIFY2(std::abs(seconds - 1.0) < 0.001, qPrintable(QString::number(seconds)));
+    QCOMPARE(int(samples.front()), 2);
+    QCOMPARE(int(samples.back()), 6);
+    QCOMPARE(samples.count(char(7)), 0);
+}
+
+void AudioControllerTest::lostCaptureIsReopenedWithOneLineEach()
+{
+    QTemporaryDir folder;
+    TEventLogCapture log;
+    TRig rig;
+    TAudioController& controller = *rig.controller;
+    QSignalSpy inputOn(&controller, &TAudioController::InputAudioOnChanged);
+    QVERIFY(controller.SetAudioInput(true));
+    const QString cut = folder.filePath("cut.Wav");
+    QVERIFY(controller.StartRecording(cut));
+    rig.capture->Fill('\x03');
+    RunPosted();
+
+    rig.capture->FailOpen = true;
+    rig.capture->Lose("Connection terminated");
+    QVERIFY(!controller.InputAudioOn());
+    QVERIFY(controller.InputAudioWanted());
+    QCOMPARE(controller.InputBufferCount(), 0);
+    QVERIFY(controller.CurrentRecordingFileName().isEmpty());
+    QCOMPARE(QFile(cut).size(), 44 + 22048); // closed with its sizes
+    // Openings while down: no file, one line for the outage.
+    QVERIFY(!controller.StartRecording(folder.filePath("a.Wav")));
+    QVERIFY(!controller.StartRecording(folder.filePath("b.Wav")));
+    QVERIFY(!QFile::exists(folder.filePath("a.Wav")));
+    // The retries that fail say nothing.
+    QVERIFY(QTest::qWaitFor([&] { return rig.capture->Opens >= 3; }, 5000));
+    rig.capture->FailOpen = false;
+    QVERIFY(QTest::qWaitFor([&] { return controller.InputAudioOn(); }, 3000));
+    QCOMPARE(controller.InputBufferCount(), 4);
+    QCOMPARE(inputOn.size(), 3); // on, down, back
+
+    std::vector<std::pair<QString, TColor>> lines;
+    for (const EventLogLine& line : log.Lines) {
+        if (line.colour == clRed || line.colour == clGray)
+            lines.emplace_back(line.text, line.colour);
+    }
+    QCOMPARE(lines.size(), std::size_t(3));
+    QCOMPARE(lines[0].first,
+        QString("Capture from Fake Input stopped: Connection terminated - reopening every 2 s"));
+    QCOMPARE(lines[0].second, clRed);
+    QVERIFY(lines[1].first.startsWith("No recording while capture from Fake Input is down: "));
+    QCOMPARE(lines[1].second, clRed);
+    QCOMPARE(lines[2].first, QString("Capture from Fake Input is back"));
+    QCOMPARE(lines[2].second, clGray);
+
+    // The next outage is announced again.
+    rig.capture->Lose("Connection terminated");
+    QVERIFY(!controller.StartRecording(folder.filePath("c.Wav")));
+    QCOMPARE(log.Messages().filter("No recording while").size(), 2);
+    QVERIFY(controller.SetAudioInput(false)); // no longer wanted: nothing is reopened
+    QTest::qWait(2200);
+    QVERIFY(!controller.InputAudioOn());
+}
+
+void AudioControllerTest::vanishedFolderIsMadeAgainOrSaidOncePerOutage()
+{
+    QTemporaryDir root;
+    TEventLogCapture log;
+    TRig rig;
+    TAudioController& controller = *rig.controller;
+    QVERIFY(controller.SetAudioInput(true));
+    const QString folder = root.filePath("disk/Varnock");
+    // Deleted while running: made again at the next opening.
+    QVERIFY(controller.StartRecording(folder + "/one.Wav"));
+    controller.StopRecording();
+    QVERIFY(QDir(root.filePath("disk")).removeRecursively());
+    QVERIFY(controller.StartRecording(folder + "/two.Wav"));
+    QVERIFY(QFile::exists(folder + "/two.Wav"));
+    controller.StopRecording();
+    // Cannot be made (a file stands where the disk's folder was): one red line for the outage.
+    QVERIFY(QDir(root.filePath("disk")).removeRecursively());
+    QFile blocker(root.filePath("disk"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    log.Clear();
+    QVERIFY(!controller.StartRecording(folder + "/three.Wav"));
+    QVERIFY(!controller.StartRecording(folder + "/four.Wav"));
+    QCOMPARE(log.Messages(), QStringList {"No recording: the folder " + folder + " cannot be created"});
+    QCOMPARE(log.Colours(), std::vector<TColor> {clRed});
+    // Back: recording again, and the next outage is said again.
+    QVERIFY(QFile::remove(root.filePath("disk")));
+    QVERIFY(controller.StartRecording(folder + "/five.Wav"));
+    controller.StopRecording();
+    QFile again(root.filePath("disk"));
+    QVERIFY(QDir(root.filePath("disk")).removeRecursively());
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.close();
+    QVERIFY(!controller.StartRecording(folder + "/six.Wav"));
+    QCOMPARE(log.Messages().filter("cannot be created").size(), 2);
 }
 
 QTEST_MAIN(AudioControllerTest)

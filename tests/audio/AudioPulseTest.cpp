@@ -2,6 +2,7 @@
 // tone played into the null sink must show up in the recording.
 
 #include "EventLogCapture.h"
+#include "PrivatePulse.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 
@@ -22,61 +23,21 @@
 
 namespace {
 
-QString PulseDir;
-QString PulseProblem;
+TPrivatePulse Pulse;
 
-QString Script(const char* name)
-{
-    return QString::fromLocal8Bit(qgetenv("VARNOCK_SOURCE_DIR")) + "/scripts/" + name;
-}
-
-// Runs before Qt: the sound backend reads the environment when it first connects.
-void StartPulse()
-{
-    PulseDir = QDir::tempPath() + "/varnock-audio-test-" + QString::number(getpid());
-    qputenv("VARNOCK_PULSE_DIR", PulseDir.toLocal8Bit());
-    if (qgetenv("VARNOCK_SOURCE_DIR").isEmpty()) {
-        PulseProblem = "VARNOCK_SOURCE_DIR is not set";
-        return;
-    }
-    FILE* script = popen((Script("pulse-start") + " 2>&1").toLocal8Bit().constData(), "r");
-    QByteArray output;
-    char chunk[256];
-    while (script != nullptr && fgets(chunk, sizeof chunk, script) != nullptr) {
-        output += chunk;
-    }
-    const int status = script != nullptr ? pclose(script) : -1;
-    const QByteArray prefix = "export XDG_RUNTIME_DIR=";
-    const qsizetype at = output.indexOf(prefix);
-    if (status != 0 || at < 0) {
-        PulseProblem = "the PulseAudio server cannot start: " + QString::fromLocal8Bit(output).trimmed();
-        return;
-    }
-    qputenv("XDG_RUNTIME_DIR", output.mid(at + prefix.size()).trimmed());
-}
-
-void StopPulse()
-{
-    if (!PulseDir.isEmpty() && PulseProblem.isEmpty()) {
-        std::system(Script("pulse-stop").toLocal8Bit().constData());
-        QDir(PulseDir).removeRecursively();
-    }
-}
-
-// Fraction of a block's energy at the frequency (Goertzel), for the left channel of 16-bit stereo samples.
+// Fraction of a block's energy at the frequency, for the left channel of 16-bit stereo samples.
 double ToneShare(const QByteArray& samples, qsizetype firstFrame, int frames, double frequency, double rate)
 {
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
-    double s1 = 0, s2 = 0, energy = 0;
-    for (int i = 0; i < frames; ++i) {
-        const double x = qFromLittleEndian<qint16>(samples.constData() + (firstFrame + i) * 4);
-        const double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energy += x * x;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2; // |X(f)|^2
-    return energy > 0 ? 2 * power / (frames * energy) : 0;
+    return ToneShareOf(samples.constData() + firstFrame * 4, frames, 4, frequency, rate).Share;
+}
+
+// A 1 kHz stereo tone file of the given length.
+bool MakeTone(const QString& file, const char* seconds)
+{
+    return QProcess::execute("sox",
+               {"-n", "-r", "22050", "-c", "2", "-b", "16", file, "synth", seconds, "sine", "1000", "vol",
+                   "0.5"})
+        == 0;
 }
 
 void WaitFor(QProcess& process, int milliseconds)
@@ -97,6 +58,8 @@ private Q_SLOTS:
     void capturedToneIsRecorded();
     void liveOutputPlaysAndCloses();
     void synchronousSpeechWaitsForTheSentence();
+    // Last: Qt's own sound backend (the speech's) does not come back after the server was killed.
+    void serverKilledAndRestartedIsLoggedAndSurvived();
 
 private:
     QTemporaryDir Folder;
@@ -104,8 +67,8 @@ private:
 
 void AudioPulseTest::initTestCase()
 {
-    if (!PulseProblem.isEmpty()) {
-        QSKIP(qPrintable(PulseProblem));
+    if (!Pulse.Problem.isEmpty()) {
+        QSKIP(qPrintable(Pulse.Problem));
     }
     for (const char* tool : {"sox", "paplay"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
@@ -117,10 +80,7 @@ void AudioPulseTest::initTestCase()
 void AudioPulseTest::capturedToneIsRecorded()
 {
     const QString tone = Folder.filePath("tone.wav");
-    QCOMPARE(
-        QProcess::execute("sox",
-            {"-n", "-r", "22050", "-c", "2", "-b", "16", tone, "synth", "2", "sine", "1000", "vol", "0.5"}),
-        0);
+    QVERIFY(MakeTone(tone, "2"));
     TEventLogCapture log;
     TAudioController controller;
     controller.UseRunningFormats();
@@ -162,17 +122,102 @@ void AudioPulseTest::capturedToneIsRecorded()
 
 void AudioPulseTest::liveOutputPlaysAndCloses()
 {
+    const QString tone = Folder.filePath("live-tone.wav");
+    QVERIFY(MakeTone(tone, "1.5"));
     TEventLogCapture log;
     TAudioController controller;
     controller.UseRunningFormats();
     QVERIFY(controller.SetAudioInput(true));
+    QTest::qWait(1500); // the first capture after the stream starts may come late
     QVERIFY(controller.SetAudioOutput(true));
-    QTest::qWait(1200);
+    // What the sink plays is the tone and, through the live output, its captured copy later: the sink's
+    // monitor must sound for longer than the tone alone.
+    TSinkRecorder sink;
+    QProcess player;
+    player.start("paplay", {"-d", "varnull", tone});
+    WaitFor(player, 10000);
+    QTest::qWait(1500);
+    const int tenths = TSinkRecorder::ToneTenths(sink.Finish(), 1000);
     QVERIFY(controller.SetAudioInput(false)); // takes the output down first
     QVERIFY(!controller.OutputAudioOn());
     QCOMPARE(controller.OutputBufferCount(), 0);
     QCOMPARE(controller.InputBufferCount(), 0);
     QVERIFY2(log.Lines.empty(), qPrintable(log.Messages().join('\n')));
+    qInfo("%d tenths of a second sounded for a 1.5 s tone", tenths);
+    QVERIFY2(tenths >= 18, qPrintable(QString("%1 tenths sounded").arg(tenths)));
+}
+
+void AudioPulseTest::serverKilledAndRestartedIsLoggedAndSurvived()
+{
+    const QString tone = Folder.filePath("restart-tone.wav");
+    QVERIFY(MakeTone(tone, "1"));
+    TEventLogCapture log;
+    TAudioController controller;
+    controller.UseRunningFormats();
+    QVERIFY(controller.SetAudioInput(true));
+    QVERIFY(controller.SetAudioOutput(true));
+    const QString cut = Folder.filePath("cut.Wav");
+    QTest::qWait(1500); // the first capture after the stream starts may come late
+    QVERIFY(controller.StartRecording(cut));
+    QVERIFY(QTest::qWaitFor([&] { return controller.RecordedDataBytes() > 0; }, 5000));
+
+    Pulse.Kill();
+    QVERIFY(QTest::qWaitFor([&] { return !controller.InputAudioOn() && !controller.OutputAudioOn(); }, 3000));
+    // The recording open at the loss is closed with its sizes.
+    QVERIFY(controller.CurrentRecordingFileName().isEmpty());
+    {
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 44);
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(bytes.size() - 44));
+    }
+    // Wanted still; two openings while down: no file, one line.
+    QVERIFY(controller.InputAudioWanted());
+    QVERIFY(controller.OutputAudioWanted());
+    QVERIFY(!controller.StartRecording(Folder.filePath("down1.Wav")));
+    QVERIFY(!controller.StartRecording(Folder.filePath("down2.Wav")));
+    QVERIFY(!QFile::exists(Folder.filePath("down1.Wav")));
+    QTest::qWait(7000); // retries meanwhile say nothing
+    QVERIFY(Pulse.Restart());
+    QVERIFY(QTest::qWaitFor([&] { return controller.InputAudioOn() && controller.OutputAudioOn(); }, 5000));
+    QTest::qWait(1000);
+
+    const QString later = Folder.filePath("later.Wav");
+    QVERIFY(controller.StartRecording(later, TAudioController::NowUs()));
+    QProcess player;
+    player.start("paplay", {"-d", "varnull", tone});
+    WaitFor(player, 10000);
+    controller.StopRecordingAt(TAudioController::NowUs() + 250'000);
+    QVERIFY(QTest::qWaitFor([&] { return controller.CurrentRecordingFileName().isEmpty(); }, 5000));
+    QVERIFY(controller.SetAudioInput(false));
+
+    for (const EventLogLine& line : log.Lines)
+        qInfo("%s %s",
+            line.colour == clRed        ? "red "
+                : line.colour == clGray ? "gray"
+                                        : "    ",
+            qPrintable(line.text));
+    const auto count = [&](const QString& start, TColor colour) {
+        return std::count_if(log.Lines.begin(), log.Lines.end(),
+            [&](const EventLogLine& line) { return line.text.startsWith(start) && line.colour == colour; });
+    };
+    QCOMPARE(count("Capture from ", clRed), 1);
+    QCOMPARE(count("Live audio to ", clRed), 1);
+    QCOMPARE(count("No recording while capture from ", clRed), 1);
+    QCOMPARE(count("Capture from ", clGray), 1);
+    QCOMPARE(count("Live audio to ", clGray), 1);
+    QCOMPARE(std::count_if(log.Lines.begin(), log.Lines.end(),
+                 [](const EventLogLine& line) { return line.colour == clRed; }),
+        3);
+
+    QFile file(later);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll().mid(44);
+    int toneBlocks = 0;
+    for (qsizetype frame = 0; frame + 2205 <= samples.size() / 4; frame += 2205)
+        toneBlocks += ToneShare(samples, frame, 2205, 1000, 22050) > 0.9 ? 1 : 0;
+    QVERIFY2(toneBlocks >= 8, qPrintable(QString("%1 tenths carry the tone").arg(toneBlocks)));
 }
 
 void AudioPulseTest::synchronousSpeechWaitsForTheSentence()
@@ -191,14 +236,14 @@ void AudioPulseTest::synchronousSpeechWaitsForTheSentence()
 
 int main(int argc, char** argv)
 {
-    StartPulse();
+    Pulse.Start();
     int result = 0;
     {
         QApplication application(argc, argv);
         AudioPulseTest test;
         result = QTest::qExec(&test, argc, argv);
     }
-    StopPulse();
+    Pulse.Stop();
     return result;
 }
 

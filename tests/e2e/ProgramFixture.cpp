@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include "../audio/ToneShare.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -14,7 +16,10 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <numbers>
 #include <stdexcept>
 #include <sys/prctl.h>
 
@@ -201,6 +206,33 @@ TPulseServer::~TPulseServer()
     RunTool(SourceFile(QStringLiteral("scripts/pulse-stop")), {}, environment);
 }
 
+void TPulseServer::Kill()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VARNOCK_PULSE_DIR"), Folder);
+    RunTool(SourceFile(QStringLiteral("scripts/pulse-stop")), {}, environment);
+}
+
+bool TPulseServer::Restart()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VARNOCK_PULSE_DIR"), Folder);
+    return RunTool(SourceFile(QStringLiteral("scripts/pulse-start")), {}, environment)
+        .contains(QStringLiteral("XDG_RUNTIME_DIR"));
+}
+
+std::unique_ptr<QProcess> TPulseServer::Play(const QString& file) const
+{
+    auto player = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir);
+    player->setProcessEnvironment(environment);
+    player->start(QStringLiteral("paplay"),
+        {QStringLiteral("-d"), QStringLiteral("varnull"), QStringLiteral("--latency-msec=100"), file});
+    player->waitForStarted();
+    return player;
+}
+
 int TPulseServer::Streams(const QString& kind) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -366,4 +398,39 @@ double SoxDuration(const QString& file)
     bool ok = false;
     const double seconds = text.trimmed().toDouble(&ok);
     return ok ? seconds : -1;
+}
+
+TToneExtent ToneExtentOf(const QString& file, double hertz)
+{
+    TToneExtent extent;
+    QFile wave(file);
+    if (!wave.open(QIODevice::ReadOnly))
+        return extent;
+    const QByteArray bytes = wave.readAll();
+    if (bytes.size() < 44)
+        return extent;
+    const int channels = qFromLittleEndian<quint16>(bytes.constData() + 22);
+    const double rate = qFromLittleEndian<quint32>(bytes.constData() + 24);
+    const qsizetype frameBytes = 2 * std::max(channels, 1);
+    const qsizetype frames = (bytes.size() - 44) / frameBytes;
+    extent.FileMs = frames * 1000.0 / rate;
+    const int step = int(rate / 100);
+    for (qsizetype first = 0; first + step <= frames; first += step) {
+        if (!ToneShareOf(bytes.constData() + 44 + first * frameBytes, step, frameBytes, hertz, rate).IsTone())
+            continue;
+        if (extent.StartMs < 0)
+            extent.StartMs = first * 1000.0 / rate;
+        extent.EndMs = (first + step) * 1000.0 / rate;
+    }
+    return extent;
+}
+
+bool MakeToneFile(const QString& file, double seconds, double hertz)
+{
+    return QProcess::execute(QStringLiteral("sox"),
+               {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                   QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), file,
+                   QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
+                   QString::number(hertz), QStringLiteral("vol"), QStringLiteral("0.5")})
+        == 0;
 }

@@ -60,6 +60,13 @@ public:
     int PlayingStreams() const;
     // The streams recording from it ("source-outputs"); the remapped microphone is one.
     int RecordingStreams() const;
+    // Kills the server (and its keep-alive) by its pid file, as a crash or a session change would.
+    void Kill();
+    // Starts it again in the same runtime folder. False when it did not come up.
+    bool Restart();
+    // Plays a sound file into the null sink with a short latency (100 ms: shorter ones underrun on a busy
+    // machine and stretch the sound), so it sounds about when it is started.
+    std::unique_ptr<QProcess> Play(const QString& file) const;
 
 private:
     int Streams(const QString& kind) const;
@@ -111,3 +118,14 @@ bool IsClosedWave(const QString& file);
 constexpr qint64 CaptureBufferBytes = 22048;
 // What sox makes of the file: its duration in seconds, or -1 when it cannot read it.
 double SoxDuration(const QString& file);
+
+// Where a tone lies in a 16-bit recording, from its first channel in 10 ms steps: the first and the last
+// step that carry it, and the file's length, all in milliseconds; StartMs is -1 when no step does.
+struct TToneExtent {
+    double StartMs = -1;
+    double EndMs = -1;
+    double FileMs = 0;
+};
+TToneExtent ToneExtentOf(const QString& file, double hertz);
+// A stereo 16-bit tone file at 22050 per second made by sox.
+bool MakeToneFile(const QString& file, double seconds, double hertz);

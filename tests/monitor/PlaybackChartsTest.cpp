@@ -4,8 +4,10 @@
 
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
+#include "../audio/PrivatePulse.h"
 
 #include "app/DataModuleUnit.h"
+#include "audio/AudioControllerUnit.h"
 #include "audio/AudioFormatUnit.h"
 #include "audio/WaveFileUnit.h"
 #include "audio/WaveLibraryUnit.h"
@@ -31,9 +33,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace {
+
+TPrivatePulse Pulse;
 
 constexpr std::int32_t RedSpecial = 145500000; // special, shown red, with a lookup comment
 constexpr std::int32_t BlackSpecial = 27555000; // special with display colour 0
@@ -45,13 +51,16 @@ void Exec(const QString& sql)
     QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
 }
 
-// Silence, 16-bit mono at 22050 samples per second.
+// A 1 kHz tone, 16-bit mono at 22050 samples per second.
 void WriteWave(const QString& path, double seconds)
 {
     TAudioFormat format = InitialAudioFormat();
     TWaveFileWriter writer;
     writer.OpenWaveFile(path, format);
-    const QByteArray samples(qsizetype(seconds * 22050) * 2, '\0');
+    QByteArray samples(qsizetype(seconds * 22050) * 2, '\0');
+    for (qsizetype i = 0; i < samples.size() / 2; ++i)
+        qToLittleEndian<qint16>(
+            qint16(8000 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 22050)), samples.data() + 2 * i);
     writer.WriteWaveData(samples.constData(), samples.size());
     writer.CloseWaveFile();
 }
@@ -98,6 +107,8 @@ private Q_SLOTS:
     void playsTwoFilesEndToEndThenMovesAndPurges();
     void stoppingMidFile_data();
     void stoppingMidFile();
+    void recordingBeingWrittenIsLeftAlone();
+    void withTheServerGoneEveryFileStays();
 
 private:
     QString Recordings() const { return Window->RecordingDirectory(); }
@@ -124,6 +135,8 @@ private:
 
 void PlaybackChartsTest::initTestCase()
 {
+    if (!Pulse.Problem.isEmpty())
+        QSKIP(qPrintable(Pulse.Problem));
     QVERIFY(!PrepareProgramFolder(ProgramFolder).isEmpty());
     DataModule = std::make_unique<TDataModule1>();
     DataModule1->SetOptionString(QStringLiteral("RecordedWaveFileDirectory"), ProgramFolder.filePath("rec"));
@@ -261,7 +274,7 @@ void PlaybackChartsTest::playsTwoFilesEndToEndThenMovesAndPurges()
 {
     const QString first = Recordings() + " 145.500000 MHz_20240301_101502.250.Wav";
     const QString second = Recordings() + " 430.000000 MHz_20240301_101530.000.Wav";
-    const QString broken = Recordings() + "noise.Wav"; // no time: first; cannot be played: counts as played
+    const QString broken = Recordings() + "noise.Wav"; // no time: first; cannot be played: not heard
     WriteWave(second, 0.4);
     WriteWave(first, 0.3);
     QFile junk(broken);
@@ -273,17 +286,24 @@ void PlaybackChartsTest::playsTwoFilesEndToEndThenMovesAndPurges()
         QVERIFY(QFile::copy(separator, SeparatorSoundFile()));
 
     TEventLogCapture log;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    TSinkRecorder sink;
     Play();
-    // 0.7 s of sound were really played, not skipped as unplayable.
-    QVERIFY2(elapsed.elapsed() >= 700, qPrintable(QString::number(elapsed.elapsed())));
+    // 0.7 s of tone really reached the sound server.
+    const int tenths = TSinkRecorder::ToneTenths(sink.Finish(), 1000);
+    qInfo("%d tenths of a second of tone reached the sink", tenths);
+    QVERIFY2(tenths >= 5, qPrintable(QStringLiteral("%1 tenths of a second sounded").arg(tenths)));
     QStringList playing = log.Messages().filter(QStringLiteral("Playing "));
     QCOMPARE(playing, (QStringList {"Playing " + broken, "Playing " + first, "Playing " + second}));
-    QCOMPARE(Window->PlayedWaves, (QStringList {first, second, broken}));
+    // The broken file was not heard: a red line names it, and it is not listed for moving.
+    const QStringList failures = log.Messages().filter(QStringLiteral("Playback of "));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(
+        failures.first().startsWith("Playback of " + broken + " failed: "), qPrintable(failures.first()));
+    QCOMPARE(Window->PlayedWaves, (QStringList {first, second}));
     QVERIFY(Window->DeletePlayedWavesAction->isEnabled());
     QVERIFY(Window->SavePlayedWavesAction->isEnabled());
-    QCOMPARE(Window->PlayWavesProgressBar->value(), Window->PlayWavesProgressBar->maximum());
+    QCOMPARE(Window->PlayWavesProgressBar->value(),
+        Window->PlayWavesProgressBar->maximum() - QFileInfo(broken).size());
     QCOMPARE(Window->PlayWavesAction->property("Tag").toInt(), 0);
     QVERIFY(!Window->PlayWavesAction->isChecked());
     QCOMPARE(Window->PlayWavesAction->text(), QStringLiteral("PlayWaves"));
@@ -292,10 +312,11 @@ void PlaybackChartsTest::playsTwoFilesEndToEndThenMovesAndPurges()
     QCOMPARE(Window->PlayingMarker.Frequency, Plain);
     QCOMPARE(Window->PlayingMarker.BrushColour, clWhite);
 
-    // Deleted: all three, oldest first; the actions go off.
+    // Deleted: the two heard, oldest first; the unheard one stays; the actions go off.
     log.Clear();
     Window->DeletePlayedWavesAction->trigger();
-    QCOMPARE(log.Messages(), (QStringList {"Moved " + broken, "Moved " + first, "Moved " + second}));
+    QCOMPARE(log.Messages(), (QStringList {"Moved " + first, "Moved " + second}));
+    QVERIFY(QFile::exists(broken));
     QVERIFY(Window->PlayedWaves.isEmpty());
     QVERIFY(!Window->DeletePlayedWavesAction->isEnabled());
     const QString deleted = Recordings() + DeletedFolderName + "/";
@@ -306,7 +327,7 @@ void PlaybackChartsTest::playsTwoFilesEndToEndThenMovesAndPurges()
     QVERIFY(QFile::setPermissions(deleted + QFileInfo(first).fileName(), QFileDevice::ReadOwner));
     log.Clear();
     Window->PurgeDeletedWavesAction->trigger();
-    QCOMPARE(log.Messages().filter(QStringLiteral("Attempting to delete ")).size(), 3);
+    QCOMPARE(log.Messages().filter(QStringLiteral("Attempting to delete ")).size(), 2);
     QCOMPARE(QDir(deleted).entryList(QDir::Files), QStringList {QFileInfo(first).fileName()});
     QVERIFY(!Window->windowTitle().startsWith(QStringLiteral("Purged")));
 }
@@ -329,6 +350,7 @@ void PlaybackChartsTest::stoppingMidFile()
             Window->PlayWavesAction->setProperty("Tag", 0);
             Window->MediaPlayer1->setEnabled(false);
             Window->MediaPlayerScrollBar->setEnabled(false);
+            Window->StopMediaPlayer();
         } else {
             Window->PlayWavesAction->trigger();
         }
@@ -346,5 +368,60 @@ void PlaybackChartsTest::stoppingMidFile()
     QVERIFY(!Window->PlayWavesAction->isChecked());
 }
 
-QTEST_MAIN(PlaybackChartsTest)
+void PlaybackChartsTest::recordingBeingWrittenIsLeftAlone()
+{
+    const QString done = Recordings() + " 145.500000 MHz_20240301_101502.250.Wav";
+    const QString writing = Recordings() + " 145.500000 MHz_20240301_101602.250.Wav";
+    WriteWave(done, 0.3);
+    QVERIFY(Window->StartRecording(writing));
+    TEventLogCapture log;
+    Play();
+    QCOMPARE(log.Messages().filter(QStringLiteral("Playing ")), QStringList {"Playing " + done});
+    QCOMPARE(Window->PlayedWaves, QStringList {done});
+    // Neither moved nor purged while it records, even when listed.
+    Window->PlayedWaves.append(writing);
+    Window->DeletePlayedWavesAction->trigger();
+    QVERIFY(QFile::exists(writing));
+    QVERIFY(!QFile::exists(done));
+    QCOMPARE(Window->AudioController()->CurrentRecordingFileName(), writing);
+    Window->StopRecording();
+}
+
+void PlaybackChartsTest::withTheServerGoneEveryFileStays()
+{
+    const QString first = Recordings() + " 145.500000 MHz_20240301_101502.250.Wav";
+    const QString second = Recordings() + " 145.500000 MHz_20240301_101602.250.Wav";
+    WriteWave(first, 0.5);
+    WriteWave(second, 0.5);
+    Pulse.Kill();
+    TEventLogCapture log;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Play();
+    const bool restarted = Pulse.Restart();
+    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    // One red line, nothing played, nothing listed for moving, every file where it was.
+    QCOMPARE(log.Colours(), std::vector<TColor> {clRed});
+    QVERIFY2(log.Messages().first().startsWith("Playback stopped: no sound output"),
+        qPrintable(log.Messages().first()));
+    QVERIFY(Window->PlayedWaves.isEmpty());
+    QVERIFY(!Window->DeletePlayedWavesAction->isEnabled());
+    Window->DeletePlayedWavesAction->trigger();
+    QVERIFY(QFile::exists(first));
+    QVERIFY(QFile::exists(second));
+    QVERIFY(restarted);
+}
+
+int main(int argc, char** argv)
+{
+    Pulse.Start();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        PlaybackChartsTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    Pulse.Stop();
+    return result;
+}
 #include "PlaybackChartsTest.moc"
