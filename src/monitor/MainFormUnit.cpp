@@ -6,6 +6,7 @@
 #include "app/FormLocationUnit.h"
 #include "app/SplashFormUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "audio/AudioControllerUnit.h"
 #include "monitor/FrequencyLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/HelpFormUnit.h"
@@ -642,7 +643,9 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
         ClockTimer->stop();
         if (DataModule1) {
             DataModule1->SetOptionBoolean(QStringLiteral("SquelchRecordOn"), SquelchRecordOn());
-            DataModule1->SetOptionBoolean(QStringLiteral("OutputAudioOn"), OutputAudioOn());
+            // What the user chose, also when the sound server is away at this moment.
+            DataModule1->SetOptionBoolean(
+                QStringLiteral("OutputAudioOn"), AudioController() && AudioController()->OutputAudioWanted());
             DataModule1->SetOptionInteger(QStringLiteral("AnnouncementInterval"), AnnouncementInterval);
             DataModule1->SetOptionBoolean(QStringLiteral("AudioAutoSwitchOn"), AudioAutoSwitchOn());
         }
