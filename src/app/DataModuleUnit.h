@@ -163,6 +163,8 @@ public:
     void ClearFrequencyLog();
     // Reopens the log view ordered by a column of the log; other names do nothing.
     void OrderFrequencyLogBy(const QString& columnName);
+    // The same, highest first when descending.
+    void OrderFrequencyLogBy(const QString& columnName, bool descending);
     // The grid's model over FrequencyLogQuery_, made at first use and owned by the data module.
     TFrequencyLogView* FrequencyLogView();
 

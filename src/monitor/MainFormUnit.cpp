@@ -4,13 +4,17 @@
 #include "app/EventLogFormUnit.h"
 #include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
+#include "app/PlainWordsUnit.h"
 #include "app/SplashFormUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "audio/SimpleSpeechUnit.h"
 #include "monitor/FrequencyLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/HelpFormUnit.h"
+#include "monitor/SettingsFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/FindAOR8200UiUnit.h"
+#include "receiver/SerialCommUnit.h"
 #include "support/ImageListUnit.h"
 #include "support/ProgramFilesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
@@ -117,6 +121,7 @@ TVarnockMainForm::~TVarnockMainForm()
 {
     // The driver first: its threads may still report to this window until it has stopped them.
     Driver.reset();
+    SetReceiverDeviceSource(nullptr);
     if (SplashForm)
         SplashForm->OnRefresh = nullptr;
     if (VarnockMainForm == this)
@@ -147,11 +152,11 @@ void TVarnockMainForm::CreateActions()
     SquelchRecordAction
         = MakeAction("SquelchRecordAction", "Record", 23, 10054, &F::SquelchRecordActionExecute);
     SquelchRecordAction->setCheckable(true);
-    RetrieveSearchFromRadioAction = MakeAction("RetrieveSearchFromRadioAction", "RetrieveSearchFromRadio",
+    RetrieveSearchFromRadioAction = MakeAction("RetrieveSearchFromRadioAction", "Retrieve&SearchFromRadio",
         none, 10018, &F::RetrieveSearchFromRadioActionExecute);
-    RetrieveScanFromRadioAction = MakeAction("RetrieveScanFromRadioAction", "RetrieveScanFromRadio", none,
+    RetrieveScanFromRadioAction = MakeAction("RetrieveScanFromRadioAction", "RetrieveS&canFromRadio", none,
         10019, &F::RetrieveScanFromRadioActionExecute);
-    RetrieveAllInfoFromRadioAction = MakeAction("RetrieveAllInfoFromRadioAction", "RetrieveAllInfoFromRadio",
+    RetrieveAllInfoFromRadioAction = MakeAction("RetrieveAllInfoFromRadioAction", "Retrieve&AllInfoFromRadio",
         none, 10020, &F::RetrieveAllInfoFromRadioActionExecute);
     ClearFrequencyLogAction = MakeAction(
         "ClearFrequencyLogAction", "Clear Frequency Log", 2, 10049, &F::ClearFrequencyLogActionExecute);
@@ -160,12 +165,12 @@ void TVarnockMainForm::CreateActions()
     AOR8200UpAction = MakeAction("AOR8200UpAction", "", 8, 10051, &F::AOR8200UpActionExecute);
     AOR8200DownAction = MakeAction("AOR8200DownAction", "", 10, 10051, &F::AOR8200DownActionExecute);
     AOR8200SearchAction
-        = MakeAction("AOR8200SearchAction", "Search", 14, 10021, &F::AOR8200SearchActionExecute);
-    AOR8200ScanAction = MakeAction("AOR8200ScanAction", "Scan", 12, 10022, &F::AOR8200ScanActionExecute);
+        = MakeAction("AOR8200SearchAction", "Searc&h", 14, 10021, &F::AOR8200SearchActionExecute);
+    AOR8200ScanAction = MakeAction("AOR8200ScanAction", "Sca&n", 12, 10022, &F::AOR8200ScanActionExecute);
     Radio_SearchBanks_Action = MakeAction(
-        "Radio_SearchBanks_Action", "Search Banks", none, 10023, &F::Radio_SearchBanks_ActionExecute);
+        "Radio_SearchBanks_Action", "Search &Banks", none, 10023, &F::Radio_SearchBanks_ActionExecute);
     Radio_ScanBanks_Action
-        = MakeAction("Radio_ScanBanks_Action", "Scan Banks", 14, 10024, &F::Radio_ScanBanks_ActionExecute);
+        = MakeAction("Radio_ScanBanks_Action", "Scan Ban&ks", 14, 10024, &F::Radio_ScanBanks_ActionExecute);
     PlayWavesAction = MakeAction("PlayWavesAction", "PlayWaves", 1, 10043, &F::PlayWavesActionExecute);
     PlayWavesAction->setCheckable(true); // group 1: a toggle
     PlayWavesAction->setProperty("Tag", 0);
@@ -178,24 +183,45 @@ void TVarnockMainForm::CreateActions()
     PurgeDeletedWavesAction = MakeAction(
         "PurgeDeletedWavesAction", "PurgeDeletedWaves", 16, 10050, &F::PurgeDeletedWavesActionExecute);
     FindAOR8200Action
-        = MakeAction("FindAOR8200Action", "FindAOR8200", none, 10017, &F::FindAOR8200ActionExecute);
+        = MakeAction("FindAOR8200Action", "&FindAOR8200", none, 10017, &F::FindAOR8200ActionExecute);
     FrequencyLookupAction = MakeAction(
-        "FrequencyLookupAction", "Frequency Lookup", none, noHelp, &F::FrequencyLookupActionExecute);
+        "FrequencyLookupAction", "Frequency &Lookup", none, noHelp, &F::FrequencyLookupActionExecute);
     SpecialFrequenciesAction = MakeAction(
-        "SpecialFrequenciesAction", "SpecialFrequencies", none, noHelp, &F::SpecialFrequenciesActionExecute);
+        "SpecialFrequenciesAction", "&SpecialFrequencies", none, noHelp, &F::SpecialFrequenciesActionExecute);
     CheckForDuplicateScanMemoriesAction = MakeAction("CheckForDuplicateScanMemoriesAction",
-        "CheckForDuplicateScanMemories", none, 10025, &F::CheckForDuplicateScanMemoriesActionExecute);
+        "CheckForD&uplicateScanMemories", none, 10025, &F::CheckForDuplicateScanMemoriesActionExecute);
     RecordOnAction = MakeAction("RecordOnAction", "RecordOnAction", none, noHelp, &F::RecordOnActionExecute);
     RecordOffAction
         = MakeAction("RecordOffAction", "RecordOffAction", none, noHelp, &F::RecordOffActionExecute);
-    ShowHelpAction = MakeAction("ShowHelpAction", "ShowHelp", none, 10028, &F::ShowHelpActionExecute);
+    ShowHelpAction = MakeAction("ShowHelpAction", "Show&Help", none, 10028, &F::ShowHelpActionExecute);
     EventLogShowAction
-        = MakeAction("EventLogShowAction", "ShowEventLog", none, 10059, &F::EventLogShowActionExecute);
+        = MakeAction("EventLogShowAction", "&ShowEventLog", none, 10059, &F::EventLogShowActionExecute);
     EventLogClearAction
-        = MakeAction("EventLogClearAction", "ClearEventLog", 2, 10060, &F::EventLogClearActionExecute);
+        = MakeAction("EventLogClearAction", "&ClearEventLog", 2, 10060, &F::EventLogClearActionExecute);
     EventLogSaveAction
-        = MakeAction("EventLogSaveAction", "SaveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
-    About1 = MakeAction("About1", "About", none, 10031, &F::About1Click);
+        = MakeAction("EventLogSaveAction", "S&aveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
+    About1 = MakeAction("About1", "&About", none, 10031, &F::About1Click);
+    SettingsAction = MakeAction("SettingsAction", "&Settings...", none, noHelp, &F::SettingsActionExecute);
+    ExitAction = MakeAction("ExitAction", "E&xit", none, noHelp, &F::ExitActionExecute);
+    ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ExitAction->setShortcutContext(Qt::ApplicationShortcut);
+    // F1 anywhere in the program: the help of the focused control or window.
+    ContextHelpAction
+        = MakeAction("ContextHelpAction", "Help on this window", none, noHelp, &F::ContextHelpActionExecute);
+    ContextHelpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ContextHelpAction->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(ContextHelpAction);
+    AudioToggleAction->setToolTip(QStringLiteral("Live audio on or off (right-click: automatic switch-on)"));
+    SquelchRecordAction->setToolTip(QStringLiteral("Record every squelch opening into a WAV file"));
+    AOR8200SearchAction->setToolTip(
+        QStringLiteral("Start a search of the bank chosen in the search bank editor"));
+    AOR8200ScanAction->setToolTip(
+        QStringLiteral("Start a memory scan of the bank chosen in the scan bank editor"));
+    AOR8200LeftAction->setToolTip(QStringLiteral("Receiver cursor key left"));
+    AOR8200RightAction->setToolTip(QStringLiteral("Receiver cursor key right"));
+    AOR8200UpAction->setToolTip(QStringLiteral("Receiver cursor key up"));
+    AOR8200DownAction->setToolTip(QStringLiteral("Receiver cursor key down"));
+    PlayWavesAction->setToolTip(QStringLiteral("Play the recordings in order"));
 }
 
 void TVarnockMainForm::CreateMenus()
@@ -205,10 +231,14 @@ void TVarnockMainForm::CreateMenus()
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
+    FileMenu = addMenu("File1", "&File");
+    FileMenu->addAction(SettingsAction);
+    FileMenu->addSeparator();
+    FileMenu->addAction(ExitAction);
     OptionsMenu = addMenu("Options1", "Options");
     OptionsMenu->menuAction()->setVisible(false);
 
-    RadioMenu = addMenu("Radio1", "Radio");
+    RadioMenu = addMenu("Radio1", "&Radio");
     RadioMenu->addActions({FindAOR8200Action, RetrieveSearchFromRadioAction, RetrieveScanFromRadioAction,
         RetrieveAllInfoFromRadioAction});
     RadioMenu->addSeparator();
@@ -217,13 +247,13 @@ void TVarnockMainForm::CreateMenus()
     RadioMenu->addActions(
         {Radio_SearchBanks_Action, Radio_ScanBanks_Action, CheckForDuplicateScanMemoriesAction});
 
-    FrequenciesMenu = addMenu("Frequencies1", "Frequencies");
+    FrequenciesMenu = addMenu("Frequencies1", "F&requencies");
     FrequenciesMenu->addActions({FrequencyLookupAction, SpecialFrequenciesAction});
 
-    EventLogMenu = addMenu("EventLogMenu", "EventLog");
+    EventLogMenu = addMenu("EventLogMenu", "&EventLog");
     EventLogMenu->addActions({EventLogShowAction, EventLogClearAction, EventLogSaveAction});
 
-    HelpMenu = addMenu("Help1", "Help");
+    HelpMenu = addMenu("Help1", "&Help");
     HelpMenu->addActions({ShowHelpAction, About1});
 }
 
@@ -244,7 +274,7 @@ QPushButton* MakeActionButton(const char* name, const char* caption, QAction* ac
     button->setObjectName(QString::fromLatin1(name));
     button->setEnabled(action->isEnabled());
     button->setProperty("helpContext", helpContext);
-    button->setToolTip(action->text());
+    button->setToolTip(action->toolTip());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(
         action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
@@ -282,6 +312,10 @@ void TVarnockMainForm::CreateLayout()
     FrequencyLogDBGrid->horizontalHeader()->setMouseTracking(true);
     FrequencyLogDBGrid->viewport()->installEventFilter(this);
     FrequencyLogDBGrid->horizontalHeader()->installEventFilter(this);
+    // The titles' own area too: the sort arrow changes the titles' layout, and the mouse may then move over
+    // them without entering the header again.
+    FrequencyLogDBGrid->horizontalHeader()->viewport()->setMouseTracking(true);
+    FrequencyLogDBGrid->horizontalHeader()->viewport()->installEventFilter(this);
     connect(FrequencyLogDBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TVarnockMainForm::FrequencyLogDBGridTitleClick);
 
@@ -591,6 +625,7 @@ void TVarnockMainForm::FormCreate()
         FrequencyLogDBGrid->setSelectionModel(view->Cursor());
         // A reopened log (ordering, clearing) gets its columns back at their widths.
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::SizeFrequencyLogColumns);
+        connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::ShowLogOrder);
         SizeFrequencyLogColumns();
     }
     ClockTimer->start();
@@ -607,6 +642,11 @@ void TVarnockMainForm::CreateDriver()
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     Driver->UseDatabaseCopy = true;
+    // Plain-words errors name the device the receiver is on.
+    SetReceiverDeviceSource([this] {
+        const int port = Driver ? Driver->GetCommPortNumber() : 0;
+        return port != 0 ? SerialPortDevice(port) : QString();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -840,6 +880,8 @@ bool TVarnockMainForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (watched == FrequencyLogDBGrid->viewport() || watched == FrequencyLogDBGrid->horizontalHeader())
             FrequencyLogDBGridMouseMove(static_cast<QWidget*>(watched));
+        else if (watched == FrequencyLogDBGrid->horizontalHeader()->viewport())
+            FrequencyLogDBGridMouseMove(FrequencyLogDBGrid->horizontalHeader());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -849,8 +891,20 @@ void TVarnockMainForm::FrequencyLogDBGridTitleClick(int column)
     if (!DataModule1)
         return;
     const QString fieldName = DataModule1->FrequencyLogView()->FieldName(column);
-    if (!fieldName.isEmpty())
-        DataModule1->OrderFrequencyLogBy(fieldName);
+    if (fieldName.isEmpty())
+        return;
+    // A second click on the same title turns the order round.
+    LogOrderDescending = column == LogOrderColumn && !LogOrderDescending;
+    LogOrderColumn = column;
+    DataModule1->OrderFrequencyLogBy(fieldName, LogOrderDescending);
+    ShowLogOrder();
+}
+
+void TVarnockMainForm::ShowLogOrder()
+{
+    QHeaderView* titles = FrequencyLogDBGrid->horizontalHeader();
+    titles->setSortIndicatorShown(LogOrderColumn >= 0);
+    titles->setSortIndicator(LogOrderColumn, LogOrderDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -869,6 +923,12 @@ public:
 
 void TVarnockMainForm::ClearFrequencyLogActionExecute()
 {
+    // Weeks of counts go in one click and cannot be brought back: a misclick must not do it.
+    if (ShowMessageAtControl(QStringLiteral("Clear the whole frequency log and the activity charts?\n"
+                                            "The counts and durations cannot be brought back."),
+            TMsgDlgType::mtConfirmation, MsgDlgBtn::mbOK | MsgDlgBtn::mbCancel, this, 0)
+        != mrOk)
+        return;
     const THourglass hourglass;
     if (DataModule1)
         DataModule1->ClearFrequencyLog();
@@ -978,6 +1038,34 @@ void TVarnockMainForm::ShowHelpActionExecute()
     ShowHelpContents(this);
 }
 
+void TVarnockMainForm::ContextHelpActionExecute()
+{
+    ShowHelpFor(
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), this);
+}
+
+void TVarnockMainForm::SettingsActionExecute()
+{
+    if (!DataModule1)
+        return;
+    TSettingsForm settings(*DataModule1, SystemSerialDevices(), ProgramVoiceNames(), this);
+    settings.OnFind = [this, &settings](const QStringList& devices) {
+        SetSerialPortTable(devices);
+        FindAOR8200(*Driver, &settings);
+        const int port = Driver->GetCommPortNumber();
+        return port != 0 ? SerialPortDevice(port) : QString();
+    };
+    settings.exec();
+    // The port table follows the stored option, whatever Find tried.
+    SetSerialPortTable(
+        DataModule1->GetOptionString(SettingsOption::SerialPortDevices).split(u';', Qt::SkipEmptyParts));
+}
+
+void TVarnockMainForm::ExitActionExecute()
+{
+    close();
+}
+
 void TVarnockMainForm::EventLogShowActionExecute()
 {
     if (!EventLogForm)
@@ -1007,7 +1095,9 @@ QString TVarnockMainForm::AboutText()
         QStringLiteral("Database Version ") + (DataModule1 ? DataModule1->DatabaseVersion() : QString())};
     try {
         if (Driver && Driver->GetCommPortNumber() != 0) {
-            lines << QStringLiteral("Comm Port COM") + QString::number(Driver->GetCommPortNumber());
+            // The device path is what a user can check; the port number only indexes the port table.
+            const int port = Driver->GetCommPortNumber();
+            lines << QStringLiteral("Serial device %1 (port %2)").arg(SerialPortDevice(port)).arg(port);
             lines << QStringLiteral("AOR8200 Firmware Version ")
                     + QString::number(Driver->GetFirmwareVersion());
         }

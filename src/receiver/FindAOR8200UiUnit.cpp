@@ -1,11 +1,14 @@
 #include "receiver/FindAOR8200UiUnit.h"
 
 #include "app/SplashFormUnit.h"
+#include "monitor/HelpFormUnit.h"
 #include "receiver/FindAOR8200Unit.h"
+#include "receiver/SerialCommUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 
 namespace {
 
@@ -53,7 +56,33 @@ void FindAOR8200(TAOR8200& driver, QWidget* owner)
         };
         found = SearchForAOR8200(driver, hooks);
     }
-    if (!found)
-        ShowMessageAtControl(QStringLiteral("AOR8200 not found"), TMsgDlgType::mtInformation,
-            MsgDlgBtn::mbOK | MsgDlgBtn::mbHelp, owner, NotFoundHelpContext);
+    if (found)
+        return;
+    if (ShowMessageAtControl(NotFoundText(SerialPortTable()), TMsgDlgType::mtInformation,
+            MsgDlgBtn::mbOK | MsgDlgBtn::mbHelp, owner, NotFoundHelpContext)
+        == mrHelp)
+        ShowHelpAnchor(owner, QStringLiteral("connecting"));
+}
+
+QString NotFoundText(const QStringList& devicesTried)
+{
+    QString text = QStringLiteral("AOR8200 not found");
+    if (devicesTried.isEmpty())
+        return text + QStringLiteral("\n\nThis computer has no serial device. Plug in the receiver's cable.");
+    text += QStringLiteral("\n\nDevices tried: ") + devicesTried.join(QStringLiteral(", "));
+    QStringList closed;
+    for (const QString& device : devicesTried) {
+        const QFileInfo file(device);
+        if (file.exists() && !(file.isReadable() && file.isWritable()))
+            closed << device;
+    }
+    if (!closed.isEmpty())
+        text += QStringLiteral(
+            "\n\nYou may not open %1: serial devices belong to the group dialout. Add yourself "
+            "to it (sudo adduser $USER dialout), then log out and in again.")
+                    .arg(closed.join(QStringLiteral(", ")));
+    return text
+        + QStringLiteral(
+            "\n\nCheck that the receiver is switched on and its cable plugged in. Help shows what "
+            "else to check.");
 }

@@ -166,6 +166,27 @@ QString CsvRecordText(const QStringList& fields)
     return quoted.join(u',') + QStringLiteral("\r\n");
 }
 
+namespace {
+// Whether cell is apostrophes (any number, also none) followed by a character a spreadsheet would run.
+bool StartsLikeFormula(const QString& cell)
+{
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] == u'\'')
+        ++i;
+    return i < cell.size() && QStringView(u"=+-@").contains(cell[i]);
+}
+} // namespace
+
+QString NeutralisedCsvCell(const QString& cell)
+{
+    return StartsLikeFormula(cell) ? u'\'' + cell : cell;
+}
+
+QString RestoredCsvCell(const QString& cell)
+{
+    return cell.startsWith(u'\'') && StartsLikeFormula(cell) ? cell.mid(1) : cell;
+}
+
 QString CsvImportSummary(const TCsvImportResult& result)
 {
     QString summary = QStringLiteral("%1 rows added, %2 changed, %3 unchanged, %4 refused")
@@ -256,7 +277,8 @@ QString FormatSwitch(const QVariant& value)
 
 QVariant ParseText(const QString& text)
 {
-    return text;
+    // An empty field is an empty text, not a missing one: the comment columns are NOT NULL.
+    return text.isNull() ? QVariant(QLatin1String("")) : QVariant(text);
 }
 
 QString FormatPlain(const QVariant& value)
@@ -360,7 +382,7 @@ QByteArray ExportTable(TDataModule1& dataModule, const TCsvTable& table, const Q
     while (query.next()) {
         QStringList fields;
         for (int i = 0; i < int(table.Columns.size()); ++i)
-            fields << table.Columns[std::size_t(i)].Format(query.value(i));
+            fields << NeutralisedCsvCell(table.Columns[std::size_t(i)].Format(query.value(i)));
         text += CsvRecordText(fields);
     }
     return text.toUtf8();
@@ -436,7 +458,7 @@ TParsedRow ParseRow(const TCsvTable& table, const std::vector<int>& positions, c
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
         const int position = positions[i];
         try {
-            row.Values << table.Columns[i].Parse(record.Fields[position]);
+            row.Values << table.Columns[i].Parse(RestoredCsvCell(record.Fields[position]));
         } catch (const QString& reason) {
             throw ECsvFormatError(
                 record.Line, position + 1, table.Columns[i].Name + QStringLiteral(": ") + reason);

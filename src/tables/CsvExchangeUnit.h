@@ -52,6 +52,12 @@ std::vector<TCsvRecord> ParseCsv(const QString& text);
 // The fields quoted where needed (comma, quote, line break, blanks at either end), joined, with CRLF.
 QString CsvRecordText(const QStringList& fields);
 
+// A spreadsheet runs a cell that starts with "=", "+", "-" or "@" as a formula. Export puts an apostrophe in
+// front of such a cell (and of one that already starts with apostrophes before such a character, so that the
+// text comes back as it was); import removes exactly that one apostrophe again.
+QString NeutralisedCsvCell(const QString& cell);
+QString RestoredCsvCell(const QString& cell);
+
 struct TCsvImportResult {
     int Added = 0;
     int Changed = 0;

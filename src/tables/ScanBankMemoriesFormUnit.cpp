@@ -9,6 +9,7 @@
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
+#include "support/ScrollableWindowUnit.h"
 #include "tables/DuplicateScanMemoriesUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
@@ -137,6 +138,7 @@ TScanBankMemoriesForm::TScanBankMemoriesForm(TDBAOR8200* driver, QWidget* parent
     resize(569, 604);
     CreateControls();
     FormCreate();
+    MakeWindowScrollable(this); // fits small screens
 }
 
 TScanBankMemoriesForm::~TScanBankMemoriesForm()

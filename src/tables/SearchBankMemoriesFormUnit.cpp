@@ -9,6 +9,7 @@
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
+#include "support/ScrollableWindowUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
 #include <QCheckBox>
@@ -60,6 +61,7 @@ TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200* driver, QWidget* pa
     resize(552, 593);
     CreateControls();
     FormCreate();
+    MakeWindowScrollable(this); // fits small screens
 }
 
 TSearchBankMemoriesForm::~TSearchBankMemoriesForm()
