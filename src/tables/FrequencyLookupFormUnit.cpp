@@ -442,7 +442,9 @@ void TFrequencyLookupForm::ImportCsv(const QString& path)
     if (!FModel->SaveOrReport())
         return;
     ReportCsvImport(MessageOwner(), QStringLiteral("Frequency lookup table"), path,
-        [this, &path] { return ImportFrequencyLookupCsv(Tables(DataModule), ReadCsvFile(path)); });
+        [this, &path](const TCsvProgress& progress) {
+            return ImportFrequencyLookupCsvFile(Tables(DataModule), path, progress);
+        });
     ReopenKeepingPlace(FrequencyLookupQuery_DBGrid, FModel);
 }
 

@@ -331,6 +331,16 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << header + "1000000,AM,a,b\n2000000,AM,\xe9t\xe9,b\n"
                                    << "line 3: the text is not UTF-8";
         QTest::newRow("empty file") << QByteArray() << "line 1: the file is empty";
+        // Read line by line: the line of an error after a field that spans lines, and after good rows.
+        QTest::newRow("error after a field over two lines")
+            << header + "1000000,AM,a,\"two\nlines\"\n2000000,XYZ,c,d\n"
+            << "line 4, column 2: RxMode: 'XYZ' is not a receive mode";
+        QTest::newRow("quote inside a plain field on a later line")
+            << header + "1000000,AM,a,b\n2000000,AM,c\"d,e\n"
+            << "line 3, column 3: a quote inside an unquoted field";
+        QTest::newRow("quoted field never closed")
+            << header + "1000000,AM,a,b\n2000000,AM,\"c,d\n3000000,AM,e,f\n"
+            << "line 3, column 3: the quoted field is never closed";
     }
     void refusedFileChangesNothing()
     {
