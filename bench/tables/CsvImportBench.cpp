@@ -82,9 +82,11 @@ int main(int argc, char** argv)
                                               : ImportFrequencyLookupCsvFile(tables, csv, progress);
     const qint64 elapsed = clock.elapsed();
     std::printf("%d rows, %.1f MB file, %s: %.1f s; peak resident memory %.1f MB before, %.1f MB after; "
-                "%d added, %d refused; progress told %d times, longest gap %lld ms\n",
+                "%d added, %d changed, %d unchanged (the starter rows), %d refused; progress told %d times, "
+                "longest gap "
+                "%lld ms\n",
         rows, double(QFile(csv).size()) / 1e6, wholeFile ? "whole file read first" : "streamed",
-        double(elapsed) / 1000.0, before, PeakResidentMB(), result.Added, result.Refused, tellings,
-        static_cast<long long>(longestGapMs));
-    return result.Added == rows ? 0 : 1;
+        double(elapsed) / 1000.0, before, PeakResidentMB(), result.Added, result.Changed, result.Unchanged,
+        result.Refused, tellings, static_cast<long long>(longestGapMs));
+    return result.Added + result.Changed + result.Unchanged == rows ? 0 : 1;
 }

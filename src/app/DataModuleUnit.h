@@ -18,6 +18,7 @@
 #include <vector>
 
 class QSize;
+class QSqlError;
 class TFrequencyLogView;
 class BankLetterSet;
 enum AOR8200RxModeType : std::uint8_t;
@@ -244,6 +245,7 @@ private:
     void SecureJournal();
     void OpenQueries();
     std::vector<TDataModuleQuery*> Queries() const;
+    static QString OpenFailureText(const QString& path, const QSqlError& error);
     QString LookupOption(const QString& key, bool* found) const;
     void WriteOption(const QString& key, const QString& value); // throws EDatabaseError
     void Report(const QString& text) const;

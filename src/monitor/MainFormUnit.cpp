@@ -301,6 +301,8 @@ void TVarnockMainForm::CreateLayout()
     FrequencyLogDBGrid->setShowGrid(true);
     FrequencyLogDBGrid->setWordWrap(false);
     FrequencyLogDBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    FrequencyLogDBGrid->horizontalHeader()->setStretchLastSection(
+        true); // the long comment takes what is left
     FrequencyLogDBGrid->horizontalHeader()->setHighlightSections(false);
     FrequencyLogDBGrid->horizontalHeader()->setSectionsClickable(true);
     FrequencyLogDBGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

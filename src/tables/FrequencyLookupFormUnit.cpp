@@ -134,10 +134,10 @@ void TFrequencyLookupForm::CreateActions()
         &TFrequencyLookupForm::SelectionToScanBankActionExecute);
     SelectionToSpecialFrequenciesAction = makeAction("SelectionToSpecialFrequenciesAction",
         "SelectionToSpecialFrequencies", &TFrequencyLookupForm::SelectionToSpecialFrequenciesActionExecute);
-    ImportCsvAction = makeAction(
-        "ImportCsvAction", "Import Frequency Lookup (CSV)...", &TFrequencyLookupForm::ImportCsvActionExecute);
-    ExportCsvAction = makeAction(
-        "ExportCsvAction", "Export Frequency Lookup (CSV)...", &TFrequencyLookupForm::ExportCsvActionExecute);
+    ImportCsvAction = makeAction("ImportCsvAction", "&Import Frequency Lookup (CSV)...",
+        &TFrequencyLookupForm::ImportCsvActionExecute);
+    ExportCsvAction = makeAction("ExportCsvAction", "Export Frequency Look&up (CSV)...",
+        &TFrequencyLookupForm::ExportCsvActionExecute);
 
     // Window creation steps 1 and 2: the mode names, each a pop-up item tagged with its ordinal.
     RxModePopupMenu = new QMenu(this);
@@ -480,19 +480,32 @@ void ExportFrequencyLogCsvActionExecute(QWidget* window)
 
 QMenu* InstallCsvFileMenu(QMainWindow* mainWindow)
 {
-    auto* menu = new QMenu(QStringLiteral("File"), mainWindow);
-    menu->setObjectName(QStringLiteral("File1"));
-    auto* exportLog = menu->addAction(QStringLiteral("Export Frequency Log (CSV)..."));
+    // The main window's own File menu (settings, exit) gets the CSV commands at its top.
+    QMenu* menu = mainWindow->findChild<QMenu*>(QStringLiteral("File1"));
+    const bool existing = menu != nullptr;
+    if (!existing) {
+        menu = new QMenu(QStringLiteral("&File"), mainWindow);
+        menu->setObjectName(QStringLiteral("File1"));
+    }
+    QAction* before = existing && !menu->actions().isEmpty() ? menu->actions().front() : nullptr;
+    auto* exportLog = new QAction(QStringLiteral("Export Frequency &Log (CSV)..."), menu);
     exportLog->setObjectName(QStringLiteral("ExportFrequencyLogCsvAction"));
     QObject::connect(exportLog, &QAction::triggered, mainWindow,
         [mainWindow] { ExportFrequencyLogCsvActionExecute(mainWindow); });
+    menu->insertAction(before, exportLog);
     if (FrequencyLookupForm) {
-        menu->addSeparator();
-        menu->addActions({FrequencyLookupForm->ImportCsvAction, FrequencyLookupForm->ExportCsvAction});
+        menu->insertSeparator(before);
+        menu->insertActions(
+            before, {FrequencyLookupForm->ImportCsvAction, FrequencyLookupForm->ExportCsvAction});
     }
     if (SpecialFrequenciesForm) {
-        menu->addSeparator();
-        menu->addActions({SpecialFrequenciesForm->ImportCsvAction, SpecialFrequenciesForm->ExportCsvAction});
+        menu->insertSeparator(before);
+        menu->insertActions(
+            before, {SpecialFrequenciesForm->ImportCsvAction, SpecialFrequenciesForm->ExportCsvAction});
+    }
+    if (existing) {
+        menu->insertSeparator(before);
+        return menu;
     }
     QMenuBar* bar = mainWindow->menuBar();
     const QList<QAction*> menus = bar->actions();

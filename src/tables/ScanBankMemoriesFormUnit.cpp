@@ -138,6 +138,7 @@ TScanBankMemoriesForm::TScanBankMemoriesForm(TDBAOR8200* driver, QWidget* parent
     resize(569, 604);
     CreateControls();
     FormCreate();
+    CreateRecallNotice();
     MakeWindowScrollable(this); // fits small screens
 }
 
@@ -578,8 +579,44 @@ void TScanBankMemoriesForm::ScanMemoriesRadioGroupClick()
     driver.UseDatabaseCopy = false;
     RunThenAlways([&] { driver.ReadMemoryRecord(bank, channel, record); },
         [&](bool) { driver.UseDatabaseCopy = useDatabaseCopy; });
+    ShowRecallNotice(bank, channel);
     ShowMemoryData(bank, channel, record);
     MemoryDeleteBitBtn->setEnabled(!record.IsEmpty);
+}
+
+void TScanBankMemoriesForm::CreateRecallNotice()
+{
+    auto* row = new QHBoxLayout;
+    RecallNoticeLabel = new QLabel;
+    RecallNoticeLabel->setObjectName(QStringLiteral("RecallNoticeLabel"));
+    RecallNoticeLabel->setWordWrap(true);
+    ResumeScanButton = new QPushButton(QStringLiteral("&Resume scan"));
+    ResumeScanButton->setObjectName(QStringLiteral("ResumeScanButton"));
+    ResumeScanButton->setToolTip(QStringLiteral("Start the memory scan again (as the Scan tool button)"));
+    connect(ResumeScanButton, &QPushButton::clicked, this, [this] {
+        RecallNoticeLabel->hide();
+        ResumeScanButton->hide();
+        if (VarnockMainForm)
+            VarnockMainForm->AOR8200ScanAction->trigger();
+        else
+            Rx(Driver).StartMemoryScan(0);
+    });
+    row->addWidget(RecallNoticeLabel, 1);
+    row->addWidget(ResumeScanButton, 0);
+    RecallNoticeLabel->hide();
+    ResumeScanButton->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addLayout(row);
+}
+
+void TScanBankMemoriesForm::ShowRecallNotice(char bank, int channel)
+{
+    RecallNoticeLabel->setText(QStringLiteral(
+        "The receiver is now on %1 and no longer scans. Resume scan (or Scan in the main window) "
+        "starts scanning again.")
+                                   .arg(MemoryName(bank, channel)));
+    RecallNoticeLabel->show();
+    ResumeScanButton->show();
 }
 
 void TScanBankMemoriesForm::ScanGroupIndexRadioGroupClick()

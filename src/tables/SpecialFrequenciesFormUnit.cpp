@@ -421,10 +421,10 @@ void TSpecialFrequenciesForm::CreateControls()
     panelLayout->addWidget(LongCommentPanel);
     layout->addWidget(Panel1);
 
-    ImportCsvAction = new QAction(QStringLiteral("Import Special Frequencies (CSV)..."), this);
+    ImportCsvAction = new QAction(QStringLiteral("Import Special &Frequencies (CSV)..."), this);
     ImportCsvAction->setObjectName(QStringLiteral("ImportCsvAction"));
     connect(ImportCsvAction, &QAction::triggered, this, &TSpecialFrequenciesForm::ImportCsvActionExecute);
-    ExportCsvAction = new QAction(QStringLiteral("Export Special Frequencies (CSV)..."), this);
+    ExportCsvAction = new QAction(QStringLiteral("Export Special F&requencies (CSV)..."), this);
     ExportCsvAction->setObjectName(QStringLiteral("ExportCsvAction"));
     connect(ExportCsvAction, &QAction::triggered, this, &TSpecialFrequenciesForm::ExportCsvActionExecute);
     auto* separator = new QAction(this);

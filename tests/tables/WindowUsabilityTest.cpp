@@ -29,6 +29,10 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // Counts the paint events a widget receives.
@@ -257,6 +261,20 @@ private Q_SLOTS:
         const QString text = NotFoundText({"/dev/ttyS0", "/dev/ttyUSB9"});
         QVERIFY(text.contains("Devices tried: /dev/ttyS0, /dev/ttyUSB9"));
         QVERIFY(!text.contains("dialout")); // a missing device is not a permission problem
+        QVERIFY(!text.contains("held"));
+
+        // A device another program has locked is named as held.
+        ReceiverSimulator simulator(QuickOptions());
+        const QByteArray device = QFile::encodeName(simulator.DevicePath());
+        const int handle = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        QCOMPARE(int(ProbeDevice(simulator.DevicePath())), int(TDeviceProbe::Free));
+        QCOMPARE(::flock(handle, LOCK_EX | LOCK_NB), 0);
+        QCOMPARE(int(ProbeDevice(simulator.DevicePath())), int(TDeviceProbe::Held));
+        QVERIFY(NotFoundText({simulator.DevicePath()})
+                    .contains(simulator.DevicePath() + " is held by another program"));
+        QVERIFY(!NotFoundText({simulator.DevicePath()}, simulator.DevicePath()).contains("held"));
+        ::close(handle);
     }
 };
 
