@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,8 +23,17 @@ void MakeWindowScrollable(QWidget* window)
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    // At its content's size when the screen has room; where it has not, the scroll bar that then appears does
+    // not take room from the content in the other direction.
     QSize size = content->sizeHint().expandedTo(window->size());
-    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize() - QSize(0, 40)); // less the title bar
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize available = screen->availableSize() - QSize(0, 40); // less the title bar
+        if (size.height() > available.height())
+            size.rwidth() += scroll->verticalScrollBar()->sizeHint().width();
+        if (size.width() > available.width())
+            size.rheight() += scroll->horizontalScrollBar()->sizeHint().height();
+        size = size.boundedTo(available);
+    }
     window->resize(size);
 }

@@ -183,3 +183,9 @@ std::function<void()> SetMainThreadWaitPump(std::function<void()> pump)
     LastPump = Clock::time_point();
     return previous;
 }
+
+void RunMainThreadWaitPumpIfDue()
+{
+    if (IsMainThread() && PumpDue())
+        RunPump();
+}

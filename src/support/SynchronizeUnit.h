@@ -30,3 +30,7 @@ bool WaitRunningMainThreadQueue(const std::function<bool()>& condition, int time
 // and never nested in itself: the receiver bracket sets one that keeps the windows painted during long
 // receiver operations. Returns the pump it replaces (empty for none), for the setter to put back.
 std::function<void()> SetMainThreadWaitPump(std::function<void()> pump);
+
+// Runs the pump now when one is set and its interval has passed (main thread only): for long work on the main
+// thread that reports progress without waiting.
+void RunMainThreadWaitPumpIfDue();

@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFrequencyLookupForm* FrequencyLookupForm = nullptr;
 
 namespace {
@@ -165,7 +167,11 @@ void TFrequencyLookupForm::CreateControls()
         },
         QStringLiteral("RxMode"),
         [this](const QPoint& where) { FrequencyLookupQuery_DBGridEditButtonClick(where); }));
-    FrequencyLookupQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")), 97);
+    // Wide enough for the widest frequency as the grid draws it.
+    FrequencyLookupQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")),
+        std::max(97,
+            FrequencyLookupQuery_DBGrid->fontMetrics().horizontalAdvance(QStringLiteral(" 1296.000000 MHz"))
+                + 16));
     FrequencyLookupQuery_DBGrid->horizontalHeader()->setStretchLastSection(true);
     connect(FrequencyLookupQuery_DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TFrequencyLookupForm::FrequencyLookupQuery_DBGridTitleClick);

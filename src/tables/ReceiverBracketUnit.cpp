@@ -76,16 +76,20 @@ THourglass::~THourglass()
     QApplication::restoreOverrideCursor();
 }
 
+// Progress is told also by work that reads the database copy and never waits: the windows are kept painted
+// from here too.
 void ShowProgressStatus(const QString& text)
 {
     if (SplashForm)
         SplashForm->SetStatus(text, false);
+    RunMainThreadWaitPumpIfDue();
 }
 
 void ShowProgress(int minimum, int maximum, int position)
 {
     if (SplashForm)
         SplashForm->SetProgress(minimum, maximum, position);
+    RunMainThreadWaitPumpIfDue();
 }
 
 void HideProgressWindow()

@@ -87,6 +87,7 @@ void TSearchBankMemoriesForm::CreateControls()
     PassFrequencyStringGrid->horizontalHeader()->hide();
     PassFrequencyStringGrid->verticalHeader()->hide();
     PassFrequencyStringGrid->verticalHeader()->setDefaultSectionSize(18);
+    PassFrequencyStringGrid->setMinimumHeight(GridRows * 18 + 4); // every row shows; the window scrolls
     PassFrequencyStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     PassFrequencyStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[GridColumns] = {48, 128, 43, 128, 39, 128};

@@ -371,7 +371,7 @@ TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1* dataModule, QWidg
     setWindowTitle(QStringLiteral("SpecialFrequencies"));
     FModel = SpecialFrequenciesTableModel(Tables(DataModule));
     CreateControls();
-    resize(489, 302);
+    resize(640, 302); // every column's title shows
     if (!SpecialFrequenciesForm)
         SpecialFrequenciesForm = this;
 }
@@ -400,6 +400,11 @@ void TSpecialFrequenciesForm::CreateControls()
         QStringLiteral("DisplayColour"),
         [this](const QPoint&) { SpecialFrequenciesQuery_DBGridEditButtonClick(); }));
     SpecialFrequenciesQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")), 90);
+    // The switch columns as wide as their titles.
+    SpecialFrequenciesQuery_DBGrid->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    SpecialFrequenciesQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")),
+        SpecialFrequenciesQuery_DBGrid->fontMetrics().horizontalAdvance(QStringLiteral(" 1296.000000 MHz"))
+            + 16);
     connect(SpecialFrequenciesQuery_DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TSpecialFrequenciesForm::SpecialFrequenciesQuery_DBGridTitleClick);
     connect(SpecialFrequenciesQuery_DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
