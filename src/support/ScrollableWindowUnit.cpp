@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 void MakeWindowScrollable(QWidget* window)
 {
     QLayout* layout = window ? window->layout() : nullptr;
@@ -25,12 +27,14 @@ void MakeWindowScrollable(QWidget* window)
     outer->addWidget(scroll);
     // At its content's size when the screen has room; where it has not, the scroll bar that then appears does
     // not take room from the content in the other direction.
+    // The content may still grow when the window is first shown (lists filled then): room for the vertical
+    // scroll bar is kept from the start, so that no horizontal one is needed.
     QSize size = content->sizeHint().expandedTo(window->size());
+    size.setWidth(std::max(
+        size.width(), content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()));
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QSize available = screen->availableSize() - QSize(0, 40); // less the title bar
-        if (size.height() > available.height())
-            size.rwidth() += scroll->verticalScrollBar()->sizeHint().width();
         if (size.width() > available.width())
             size.rheight() += scroll->horizontalScrollBar()->sizeHint().height();
         size = size.boundedTo(available);
