@@ -596,10 +596,11 @@ void TScanBankMemoriesForm::CreateRecallNotice()
     connect(ResumeScanButton, &QPushButton::clicked, this, [this] {
         RecallNoticeLabel->hide();
         ResumeScanButton->hide();
+        // The main window's Scan also ends a hold and stops a recording; without it, this editor's scan.
         if (VarnockMainForm)
             VarnockMainForm->AOR8200ScanAction->trigger();
         else
-            Rx(Driver).StartMemoryScan(0);
+            StartScan();
     });
     row->addWidget(RecallNoticeLabel, 1);
     row->addWidget(ResumeScanButton, 0);

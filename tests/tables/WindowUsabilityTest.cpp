@@ -13,6 +13,7 @@
 #include "receiver/FindAOR8200UiUnit.h"
 #include "receiver/SerialCommUnit.h"
 #include "support/QuonMessageDlgUnit.h"
+#include "support/RadioGroupUnit.h"
 #include "tables/FrequencyLookupFormUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"
 #include "tables/SearchBankMemoriesFormUnit.h"
@@ -168,6 +169,25 @@ private Q_SLOTS:
         // The exact message stays in the event log.
         QVERIFY(!log.Messages().isEmpty());
         QVERIFY(log.Messages().join('\n').contains("--->"));
+    }
+
+    // Looking at a memory recalls it: the editor says where the receiver now is and offers the scan again.
+    void recallingAMemoryTellsWhereTheReceiverIs()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        *state.Memory('A', 4) = HeldMemory(145500000, "Tower");
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.LoadScanBanks(true, &form);
+        QVERIFY(form.RecallNoticeLabel->isHidden());
+        form.ScanMemoriesRadioGroup->setItemIndex(4);
+        QVERIFY(!form.RecallNoticeLabel->isHidden());
+        QVERIFY2(form.RecallNoticeLabel->text().startsWith("The receiver is now on A04"),
+            qPrintable(form.RecallNoticeLabel->text()));
+        rig.Commands();
+        form.ResumeScanButton->click(); // no main window here: the driver's memory scan
+        QVERIFY(form.RecallNoticeLabel->isHidden());
+        QCOMPARE(rig.CommandsStartingWith("MS").size(), 1);
     }
 
     // Every window opens inside a 1366 x 768 screen and can be made smaller than its default size.
