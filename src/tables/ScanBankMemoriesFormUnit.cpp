@@ -204,7 +204,7 @@ void TScanBankMemoriesForm::CreateControls()
     data->addWidget(ScanAutoModeIsOnCheckBox, 2, 2);
     data->addWidget(ScanPassIsOnCheckBox, 2, 3);
     data->addWidget(ScanAttenuatorIsOnCheckBox, 2, 4);
-    SaveMemoryBitBtn = new QPushButton(QStringLiteral("Update"), MemoryDataGroupBox);
+    SaveMemoryBitBtn = new QPushButton(QStringLiteral("&Update"), MemoryDataGroupBox);
     named(SaveMemoryBitBtn, "SaveMemoryBitBtn");
     SaveMemoryBitBtn->setDefault(true);
     MemoryDeleteBitBtn = new QPushButton(QStringLiteral("Delete"), MemoryDataGroupBox);
@@ -256,7 +256,7 @@ void TScanBankMemoriesForm::CreateControls()
     named(ScanBankTextLabeledEdit, "ScanBankTextLabeledEdit");
     ScanBankTextLabeledEdit->setMaxLength(8);
     bankRow->addWidget(ScanBankTextLabeledEdit);
-    SeScanBankTextBitBtn = new QPushButton(QStringLiteral("Set Text"), this);
+    SeScanBankTextBitBtn = new QPushButton(QStringLiteral("Set &Text"), this);
     named(SeScanBankTextBitBtn, "SeScanBankTextBitBtn");
     SeScanBankTextBitBtn->setDefault(true);
     bankRow->addWidget(SeScanBankTextBitBtn);
@@ -266,13 +266,13 @@ void TScanBankMemoriesForm::CreateControls()
     ScanBankSizeSpinEdit->setSingleStep(10);
     ScanBankSizeSpinEdit->setValue(10);
     bankRow->addWidget(ScanBankSizeSpinEdit);
-    SetScanBankSize = new QPushButton(QStringLiteral("SetBankSize"), this);
+    SetScanBankSize = new QPushButton(QStringLiteral("Set&BankSize"), this);
     named(SetScanBankSize, "SetScanBankSize");
     bankRow->addWidget(SetScanBankSize);
-    DeleteBankBitBtn = new QPushButton(QStringLiteral("Delete Bank"), this);
+    DeleteBankBitBtn = new QPushButton(QStringLiteral("Delete Ban&k"), this);
     named(DeleteBankBitBtn, "DeleteBankBitBtn");
     bankRow->addWidget(DeleteBankBitBtn);
-    SortBankBitBtn = new QPushButton(QStringLiteral("SortBank"), this);
+    SortBankBitBtn = new QPushButton(QStringLiteral("S&ortBank"), this);
     named(SortBankBitBtn, "SortBankBitBtn");
     bankRow->addWidget(SortBankBitBtn);
     layout->addLayout(bankRow);

@@ -127,10 +127,10 @@ void TSearchBankMemoriesForm::CreateControls()
         named(pushButton, name);
         return pushButton;
     };
-    SetSearchBankDataBitBtn = button("SetSearchBankDataBitBtn", QStringLiteral("Set Search Bank Data"));
-    SearchWritePassBitBtn = button("SearchWritePassBitBtn", QStringLiteral("Add Pass"));
-    DeleteSelectionBitBtn = button("DeleteSelectionBitBtn", QStringLiteral("Selection"));
-    DeleteAllPassFrequenciesBitBtn = button("DeleteAllPassFrequenciesBitBtn", QStringLiteral("Delete All"));
+    SetSearchBankDataBitBtn = button("SetSearchBankDataBitBtn", QStringLiteral("&Set Search Bank Data"));
+    SearchWritePassBitBtn = button("SearchWritePassBitBtn", QStringLiteral("Add &Pass"));
+    DeleteSelectionBitBtn = button("DeleteSelectionBitBtn", QStringLiteral("Se&lection"));
+    DeleteAllPassFrequenciesBitBtn = button("DeleteAllPassFrequenciesBitBtn", QStringLiteral("Delete &All"));
     data->addWidget(SetSearchBankDataBitBtn, 3, 0);
     data->addWidget(SearchWritePassBitBtn, 3, 1);
     data->addWidget(DeleteSelectionBitBtn, 3, 2);
