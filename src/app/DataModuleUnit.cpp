@@ -3,6 +3,7 @@
 #include "app/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSize>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -385,9 +387,29 @@ void TDataModule1::OpenDatabase()
     QSqlQuery query(database);
     for (const char* statement : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"}) {
         if (!query.exec(QLatin1String(statement)))
-            throw EDatabaseInvalid(QStringLiteral("Database file %1 is in use by another program (%2)")
-                                       .arg(path, query.lastError().text()));
+            throw EDatabaseInvalid(OpenFailureText(path, query.lastError()));
     }
+}
+
+QString TDataModule1::OpenFailureText(const QString& path, const QSqlError& error)
+{
+    // The lock is the usual cause, but a file or folder that cannot be written fails here too (the journal
+    // cannot be made): each is named for what it is.
+    const QString detail = error.text();
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QStringLiteral("Database file %1 is in use by another program (%2)").arg(path, detail);
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool fileReadOnly = ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+    const bool folderReadOnly = ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+    if (fileReadOnly || folderReadOnly || code == SQLITE_READONLY)
+        return QStringLiteral("Database file %1 cannot be written: %2 is read-only. Make it writable for you "
+                              "(chmod u+w), then start Varnock again (%3)")
+            .arg(path,
+                folderReadOnly && !fileReadOnly ? QStringLiteral("its folder ") + folder
+                                                : QStringLiteral("the file"),
+                detail);
+    return QStringLiteral("Database file %1 cannot be written (%2)").arg(path, detail);
 }
 
 void TDataModule1::SetFrequencyLogTitles()

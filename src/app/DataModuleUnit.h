@@ -18,6 +18,7 @@
 #include <vector>
 
 class QSize;
+class QSqlError;
 class TFrequencyLogView;
 class BankLetterSet;
 enum AOR8200RxModeType : std::uint8_t;
@@ -163,6 +164,8 @@ public:
     void ClearFrequencyLog();
     // Reopens the log view ordered by a column of the log; other names do nothing.
     void OrderFrequencyLogBy(const QString& columnName);
+    // The same, highest first when descending.
+    void OrderFrequencyLogBy(const QString& columnName, bool descending);
     // The grid's model over FrequencyLogQuery_, made at first use and owned by the data module.
     TFrequencyLogView* FrequencyLogView();
 
@@ -242,6 +245,7 @@ private:
     void SecureJournal();
     void OpenQueries();
     std::vector<TDataModuleQuery*> Queries() const;
+    static QString OpenFailureText(const QString& path, const QSqlError& error);
     QString LookupOption(const QString& key, bool* found) const;
     void WriteOption(const QString& key, const QString& value); // throws EDatabaseError
     void Report(const QString& text) const;

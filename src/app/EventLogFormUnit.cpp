@@ -110,7 +110,7 @@ TEventLogForm::TEventLogForm(QAction* clearAction, QAction* saveAction, QWidget*
 {
     setObjectName(QStringLiteral("EventLogForm"));
     setWindowTitle(QStringLiteral("EventLog"));
-    resize(410, 461);
+    resize(600, 461); // a whole squelch line shows
 
     EventLogRichEdit = new QPlainTextEdit(this);
     EventLogRichEdit->setObjectName(QStringLiteral("EventLogRichEdit"));

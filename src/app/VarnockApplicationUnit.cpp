@@ -3,6 +3,7 @@
 #include "app/DataModuleUnit.h"
 #include "app/EventLogFormUnit.h"
 #include "app/EventLogUnit.h"
+#include "app/PlainWordsUnit.h"
 #include "app/SplashFormUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/SerialCommUnit.h"
@@ -99,12 +100,50 @@ void TVarnockApplication::CreateForms()
     VarnockMainForm->show();
 }
 
+namespace {
+// Events by which a user asks for something: a failure there is told to the user, not only logged.
+bool IsUserCommand(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The box opens once the failed handler has returned, over the window it came from; while one is open,
+// further failures go to the event log only.
+void ShowPlainWordsLater(QObject* receiver, const QString& text)
+{
+    static bool showing = false;
+    if (showing)
+        return;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    QPointer<QWidget> window = widget ? widget->window() : QApplication::activeWindow();
+    QTimer::singleShot(0, qApp, [window, text] {
+        if (showing)
+            return;
+        showing = true;
+        ShowMessageAtControl(text, TMsgDlgType::mtError, MsgDlgBtn::mbOK, window.data(), 0);
+        showing = false;
+    });
+}
+} // namespace
+
 bool TVarnockApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         HandleException(QString::fromUtf8(error.what()));
+        if (IsUserCommand(event))
+            ShowPlainWordsLater(receiver, PlainWords(error, ReceiverDevice()));
     } catch (...) {
         HandleException(QStringLiteral("unknown exception"));
     }

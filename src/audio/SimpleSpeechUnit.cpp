@@ -1,5 +1,7 @@
 #include "audio/SimpleSpeechUnit.h"
 
+#include "app/DataModuleUnit.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -70,7 +72,12 @@ TSimpleSpeech::TSimpleSpeech(QObject* parent)
     IsProgramVoice = true;
     FSampleRate = rate;
     espeak_SetSynthCallback(CollectSamples);
-    const QString preferred = PreferredVoiceName(VoiceNames());
+    // The voice chosen in the settings when it is installed, else the program's own choice.
+    const QString configured
+        = DataModule1 ? DataModule1->GetOptionString(QStringLiteral("SpeechVoice")) : QString();
+    const QString preferred = VoiceNames().contains(configured) && !configured.isEmpty()
+        ? configured
+        : PreferredVoiceName(VoiceNames());
     const QByteArray chosen = preferred.isEmpty() ? QByteArray(DefaultEnglishVoice) : preferred.toUtf8();
     VoiceReady = espeak_SetVoiceByName(chosen.constData()) == EE_OK;
     if (VoiceReady) {
@@ -209,4 +216,9 @@ void TSimpleSpeech::WaitUntilSilent(qint64 bytes)
 bool Speak(const QString& text, int flags)
 {
     return ProgramVoice != nullptr && ProgramVoice->Speak(text, flags);
+}
+
+QStringList ProgramVoiceNames()
+{
+    return ProgramVoice ? ProgramVoice->VoiceNames() : QStringList();
 }

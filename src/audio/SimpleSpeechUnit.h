@@ -60,3 +60,6 @@ private:
 
 // Speaks through the program's voice (the first TSimpleSpeech alive); false when there is none.
 bool Speak(const QString& text, int flags);
+
+// The voices the program's synthesiser offers; empty while there is none.
+QStringList ProgramVoiceNames();

@@ -384,6 +384,11 @@ void TDataModule1::ClearFrequencyLog()
 
 void TDataModule1::OrderFrequencyLogBy(const QString& columnName)
 {
+    OrderFrequencyLogBy(columnName, false);
+}
+
+void TDataModule1::OrderFrequencyLogBy(const QString& columnName, bool descending)
+{
     // Only a column of the log: the name becomes part of the SQL text.
     const bool known = std::any_of(Tables().begin(), Tables().end(), [&](const TTableDefinition& table) {
         return table.ComponentName == QLatin1String("FrequencyLogTable_")
@@ -392,6 +397,7 @@ void TDataModule1::OrderFrequencyLogBy(const QString& columnName)
     if (!known)
         return;
     FrequencyLogQuery_->clear();
-    FrequencyLogQuery_->SetSQL(QStringLiteral("Select * From FrequencyLogTable_ Order by ") + columnName);
+    FrequencyLogQuery_->SetSQL(QStringLiteral("Select * From FrequencyLogTable_ Order by ") + columnName
+        + (descending ? QStringLiteral(" Desc") : QString()));
     FrequencyLogQuery_->Open(Database());
 }

@@ -44,7 +44,12 @@ void THelpForm::ShowContents()
 
 void THelpForm::ShowHelpContext(int helpContext)
 {
-    FBrowser->scrollToAnchor(QStringLiteral("context") + QString::number(helpContext));
+    ShowAnchor(QStringLiteral("context") + QString::number(helpContext));
+}
+
+void THelpForm::ShowAnchor(const QString& anchor)
+{
+    FBrowser->scrollToAnchor(anchor);
     show();
     raise();
     activateWindow();
@@ -54,7 +59,12 @@ namespace {
 THelpForm* HelpFormOf(QWidget* owner)
 {
     THelpForm* form = owner ? owner->findChild<THelpForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    return form ? form : new THelpForm(owner);
+    if (form)
+        return form;
+    form = new THelpForm(owner);
+    if (!owner)
+        form->setAttribute(Qt::WA_DeleteOnClose); // nobody else would free it
+    return form;
 }
 } // namespace
 
@@ -70,4 +80,32 @@ THelpForm* ShowHelpContext(QWidget* owner, int helpContext)
     THelpForm* form = HelpFormOf(owner);
     form->ShowHelpContext(helpContext);
     return form;
+}
+
+THelpForm* ShowHelpAnchor(QWidget* owner, const QString& anchor)
+{
+    THelpForm* form = HelpFormOf(owner);
+    form->ShowAnchor(anchor);
+    return form;
+}
+
+QString HelpAnchorFor(const QWidget* focus)
+{
+    static const QStringList windowAnchors {QStringLiteral("VarnockMainForm"),
+        QStringLiteral("ScanBankMemoriesForm"), QStringLiteral("SearchBankMemoriesForm"),
+        QStringLiteral("FrequencyLookupForm"), QStringLiteral("SpecialFrequenciesForm"),
+        QStringLiteral("SpecialFrequencyAttributesForm"), QStringLiteral("EventLogForm"),
+        QStringLiteral("SettingsForm")};
+    for (const QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+        if (const int context = widget->property("helpContext").toInt(); context > 0)
+            return QStringLiteral("context") + QString::number(context);
+        if (widget->isWindow() && windowAnchors.contains(widget->objectName()))
+            return widget->objectName();
+    }
+    return QStringLiteral("contents");
+}
+
+THelpForm* ShowHelpFor(QWidget* focus, QWidget* owner)
+{
+    return ShowHelpAnchor(owner, HelpAnchorFor(focus));
 }

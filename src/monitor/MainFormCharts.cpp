@@ -298,7 +298,7 @@ void BuildActivityChart(TVarnockMainForm& form, TMainFormChartsState& s)
     s.Activity->addSeries(s.LineSeries4);
 
     s.ActivityBottom = new QDateTimeAxis;
-    s.ActivityBottom->setFormat(QStringLiteral("hh:mm:ss"));
+    s.ActivityBottom->setFormat(QStringLiteral("hh:mm")); // seconds would not fit the narrow chart: "12:03:…"
     s.ActivityBottom->setLabelsFont(SmallFont());
     s.ActivityBottom->setTickCount(3);
     s.ActivityLeft = new QValueAxis;

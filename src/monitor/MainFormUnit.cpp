@@ -4,14 +4,18 @@
 #include "app/EventLogFormUnit.h"
 #include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
+#include "app/PlainWordsUnit.h"
 #include "app/SplashFormUnit.h"
 #include "app/VarnockApplicationUnit.h"
 #include "audio/AudioControllerUnit.h"
+#include "audio/SimpleSpeechUnit.h"
 #include "monitor/FrequencyLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/HelpFormUnit.h"
+#include "monitor/SettingsFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/FindAOR8200UiUnit.h"
+#include "receiver/SerialCommUnit.h"
 #include "rigctl/RigctlServerUnit.h"
 #include "support/ImageListUnit.h"
 #include "support/ProgramFilesUnit.h"
@@ -120,6 +124,7 @@ TVarnockMainForm::~TVarnockMainForm()
     // The network server and the driver first: their threads may still report to this window until stopped.
     RigctlServer.reset();
     Driver.reset();
+    SetReceiverDeviceSource(nullptr);
     if (SplashForm)
         SplashForm->OnRefresh = nullptr;
     if (VarnockMainForm == this)
@@ -150,11 +155,11 @@ void TVarnockMainForm::CreateActions()
     SquelchRecordAction
         = MakeAction("SquelchRecordAction", "Record", 23, 10054, &F::SquelchRecordActionExecute);
     SquelchRecordAction->setCheckable(true);
-    RetrieveSearchFromRadioAction = MakeAction("RetrieveSearchFromRadioAction", "RetrieveSearchFromRadio",
+    RetrieveSearchFromRadioAction = MakeAction("RetrieveSearchFromRadioAction", "Retrieve&SearchFromRadio",
         none, 10018, &F::RetrieveSearchFromRadioActionExecute);
-    RetrieveScanFromRadioAction = MakeAction("RetrieveScanFromRadioAction", "RetrieveScanFromRadio", none,
+    RetrieveScanFromRadioAction = MakeAction("RetrieveScanFromRadioAction", "RetrieveS&canFromRadio", none,
         10019, &F::RetrieveScanFromRadioActionExecute);
-    RetrieveAllInfoFromRadioAction = MakeAction("RetrieveAllInfoFromRadioAction", "RetrieveAllInfoFromRadio",
+    RetrieveAllInfoFromRadioAction = MakeAction("RetrieveAllInfoFromRadioAction", "Retrieve&AllInfoFromRadio",
         none, 10020, &F::RetrieveAllInfoFromRadioActionExecute);
     ClearFrequencyLogAction = MakeAction(
         "ClearFrequencyLogAction", "Clear Frequency Log", 2, 10049, &F::ClearFrequencyLogActionExecute);
@@ -163,12 +168,12 @@ void TVarnockMainForm::CreateActions()
     AOR8200UpAction = MakeAction("AOR8200UpAction", "", 8, 10051, &F::AOR8200UpActionExecute);
     AOR8200DownAction = MakeAction("AOR8200DownAction", "", 10, 10051, &F::AOR8200DownActionExecute);
     AOR8200SearchAction
-        = MakeAction("AOR8200SearchAction", "Search", 14, 10021, &F::AOR8200SearchActionExecute);
-    AOR8200ScanAction = MakeAction("AOR8200ScanAction", "Scan", 12, 10022, &F::AOR8200ScanActionExecute);
+        = MakeAction("AOR8200SearchAction", "Searc&h", 14, 10021, &F::AOR8200SearchActionExecute);
+    AOR8200ScanAction = MakeAction("AOR8200ScanAction", "Sca&n", 12, 10022, &F::AOR8200ScanActionExecute);
     Radio_SearchBanks_Action = MakeAction(
-        "Radio_SearchBanks_Action", "Search Banks", none, 10023, &F::Radio_SearchBanks_ActionExecute);
+        "Radio_SearchBanks_Action", "Search &Banks", none, 10023, &F::Radio_SearchBanks_ActionExecute);
     Radio_ScanBanks_Action
-        = MakeAction("Radio_ScanBanks_Action", "Scan Banks", 14, 10024, &F::Radio_ScanBanks_ActionExecute);
+        = MakeAction("Radio_ScanBanks_Action", "Scan Ban&ks", 14, 10024, &F::Radio_ScanBanks_ActionExecute);
     PlayWavesAction = MakeAction("PlayWavesAction", "PlayWaves", 1, 10043, &F::PlayWavesActionExecute);
     PlayWavesAction->setCheckable(true); // group 1: a toggle
     PlayWavesAction->setProperty("Tag", 0);
@@ -181,24 +186,45 @@ void TVarnockMainForm::CreateActions()
     PurgeDeletedWavesAction = MakeAction(
         "PurgeDeletedWavesAction", "PurgeDeletedWaves", 16, 10050, &F::PurgeDeletedWavesActionExecute);
     FindAOR8200Action
-        = MakeAction("FindAOR8200Action", "FindAOR8200", none, 10017, &F::FindAOR8200ActionExecute);
+        = MakeAction("FindAOR8200Action", "&FindAOR8200", none, 10017, &F::FindAOR8200ActionExecute);
     FrequencyLookupAction = MakeAction(
-        "FrequencyLookupAction", "Frequency Lookup", none, noHelp, &F::FrequencyLookupActionExecute);
+        "FrequencyLookupAction", "Frequency &Lookup", none, noHelp, &F::FrequencyLookupActionExecute);
     SpecialFrequenciesAction = MakeAction(
-        "SpecialFrequenciesAction", "SpecialFrequencies", none, noHelp, &F::SpecialFrequenciesActionExecute);
+        "SpecialFrequenciesAction", "&SpecialFrequencies", none, noHelp, &F::SpecialFrequenciesActionExecute);
     CheckForDuplicateScanMemoriesAction = MakeAction("CheckForDuplicateScanMemoriesAction",
-        "CheckForDuplicateScanMemories", none, 10025, &F::CheckForDuplicateScanMemoriesActionExecute);
+        "CheckForD&uplicateScanMemories", none, 10025, &F::CheckForDuplicateScanMemoriesActionExecute);
     RecordOnAction = MakeAction("RecordOnAction", "RecordOnAction", none, noHelp, &F::RecordOnActionExecute);
     RecordOffAction
         = MakeAction("RecordOffAction", "RecordOffAction", none, noHelp, &F::RecordOffActionExecute);
-    ShowHelpAction = MakeAction("ShowHelpAction", "ShowHelp", none, 10028, &F::ShowHelpActionExecute);
+    ShowHelpAction = MakeAction("ShowHelpAction", "Show&Help", none, 10028, &F::ShowHelpActionExecute);
     EventLogShowAction
-        = MakeAction("EventLogShowAction", "ShowEventLog", none, 10059, &F::EventLogShowActionExecute);
+        = MakeAction("EventLogShowAction", "&ShowEventLog", none, 10059, &F::EventLogShowActionExecute);
     EventLogClearAction
-        = MakeAction("EventLogClearAction", "ClearEventLog", 2, 10060, &F::EventLogClearActionExecute);
+        = MakeAction("EventLogClearAction", "&ClearEventLog", 2, 10060, &F::EventLogClearActionExecute);
     EventLogSaveAction
-        = MakeAction("EventLogSaveAction", "SaveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
-    About1 = MakeAction("About1", "About", none, 10031, &F::About1Click);
+        = MakeAction("EventLogSaveAction", "S&aveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
+    About1 = MakeAction("About1", "&About", none, 10031, &F::About1Click);
+    SettingsAction = MakeAction("SettingsAction", "&Settings...", none, noHelp, &F::SettingsActionExecute);
+    ExitAction = MakeAction("ExitAction", "E&xit", none, noHelp, &F::ExitActionExecute);
+    ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ExitAction->setShortcutContext(Qt::ApplicationShortcut);
+    // F1 anywhere in the program: the help of the focused control or window.
+    ContextHelpAction
+        = MakeAction("ContextHelpAction", "Help on this window", none, noHelp, &F::ContextHelpActionExecute);
+    ContextHelpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ContextHelpAction->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(ContextHelpAction);
+    AudioToggleAction->setToolTip(QStringLiteral("Live audio on or off (right-click: automatic switch-on)"));
+    SquelchRecordAction->setToolTip(QStringLiteral("Record every squelch opening into a WAV file"));
+    AOR8200SearchAction->setToolTip(
+        QStringLiteral("Start a search of the bank chosen in the search bank editor"));
+    AOR8200ScanAction->setToolTip(
+        QStringLiteral("Start a memory scan of the bank chosen in the scan bank editor"));
+    AOR8200LeftAction->setToolTip(QStringLiteral("Receiver cursor key left"));
+    AOR8200RightAction->setToolTip(QStringLiteral("Receiver cursor key right"));
+    AOR8200UpAction->setToolTip(QStringLiteral("Receiver cursor key up"));
+    AOR8200DownAction->setToolTip(QStringLiteral("Receiver cursor key down"));
+    PlayWavesAction->setToolTip(QStringLiteral("Play the recordings in order"));
     RigctlServerAction = MakeAction(
         "RigctlServerAction", "Share over &Network (rigctl)", none, noHelp, &F::RigctlServerActionExecute);
     RigctlServerAction->setCheckable(true);
@@ -211,10 +237,14 @@ void TVarnockMainForm::CreateMenus()
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
+    FileMenu = addMenu("File1", "&File");
+    FileMenu->addAction(SettingsAction);
+    FileMenu->addSeparator();
+    FileMenu->addAction(ExitAction);
     OptionsMenu = addMenu("Options1", "Options");
     OptionsMenu->menuAction()->setVisible(false);
 
-    RadioMenu = addMenu("Radio1", "Radio");
+    RadioMenu = addMenu("Radio1", "&Radio");
     RadioMenu->addActions({FindAOR8200Action, RetrieveSearchFromRadioAction, RetrieveScanFromRadioAction,
         RetrieveAllInfoFromRadioAction});
     RadioMenu->addSeparator();
@@ -225,13 +255,13 @@ void TVarnockMainForm::CreateMenus()
     RadioMenu->addSeparator();
     RadioMenu->addAction(RigctlServerAction);
 
-    FrequenciesMenu = addMenu("Frequencies1", "Frequencies");
+    FrequenciesMenu = addMenu("Frequencies1", "F&requencies");
     FrequenciesMenu->addActions({FrequencyLookupAction, SpecialFrequenciesAction});
 
-    EventLogMenu = addMenu("EventLogMenu", "EventLog");
+    EventLogMenu = addMenu("EventLogMenu", "&EventLog");
     EventLogMenu->addActions({EventLogShowAction, EventLogClearAction, EventLogSaveAction});
 
-    HelpMenu = addMenu("Help1", "Help");
+    HelpMenu = addMenu("Help1", "&Help");
     HelpMenu->addActions({ShowHelpAction, About1});
 }
 
@@ -252,7 +282,7 @@ QPushButton* MakeActionButton(const char* name, const char* caption, QAction* ac
     button->setObjectName(QString::fromLatin1(name));
     button->setEnabled(action->isEnabled());
     button->setProperty("helpContext", helpContext);
-    button->setToolTip(action->text());
+    button->setToolTip(action->toolTip());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(
         action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
@@ -279,6 +309,8 @@ void TVarnockMainForm::CreateLayout()
     FrequencyLogDBGrid->setShowGrid(true);
     FrequencyLogDBGrid->setWordWrap(false);
     FrequencyLogDBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    FrequencyLogDBGrid->horizontalHeader()->setStretchLastSection(
+        true); // the long comment takes what is left
     FrequencyLogDBGrid->horizontalHeader()->setHighlightSections(false);
     FrequencyLogDBGrid->horizontalHeader()->setSectionsClickable(true);
     FrequencyLogDBGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -290,6 +322,10 @@ void TVarnockMainForm::CreateLayout()
     FrequencyLogDBGrid->horizontalHeader()->setMouseTracking(true);
     FrequencyLogDBGrid->viewport()->installEventFilter(this);
     FrequencyLogDBGrid->horizontalHeader()->installEventFilter(this);
+    // The titles' own area too: the sort arrow changes the titles' layout, and the mouse may then move over
+    // them without entering the header again.
+    FrequencyLogDBGrid->horizontalHeader()->viewport()->setMouseTracking(true);
+    FrequencyLogDBGrid->horizontalHeader()->viewport()->installEventFilter(this);
     connect(FrequencyLogDBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TVarnockMainForm::FrequencyLogDBGridTitleClick);
 
@@ -603,6 +639,7 @@ void TVarnockMainForm::FormCreate()
         FrequencyLogDBGrid->setSelectionModel(view->Cursor());
         // A reopened log (ordering, clearing) gets its columns back at their widths.
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::SizeFrequencyLogColumns);
+        connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::ShowLogOrder);
         SizeFrequencyLogColumns();
     }
     ClockTimer->start();
@@ -620,6 +657,11 @@ void TVarnockMainForm::CreateDriver()
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     Driver->UseDatabaseCopy = true;
+    // Plain-words errors name the device the receiver is on.
+    SetReceiverDeviceSource([this] {
+        const int port = Driver ? Driver->GetCommPortNumber() : 0;
+        return port != 0 ? SerialPortDevice(port) : QString();
+    });
     CreateRigctlServer();
 }
 
@@ -857,6 +899,8 @@ bool TVarnockMainForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (watched == FrequencyLogDBGrid->viewport() || watched == FrequencyLogDBGrid->horizontalHeader())
             FrequencyLogDBGridMouseMove(static_cast<QWidget*>(watched));
+        else if (watched == FrequencyLogDBGrid->horizontalHeader()->viewport())
+            FrequencyLogDBGridMouseMove(FrequencyLogDBGrid->horizontalHeader());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -866,8 +910,20 @@ void TVarnockMainForm::FrequencyLogDBGridTitleClick(int column)
     if (!DataModule1)
         return;
     const QString fieldName = DataModule1->FrequencyLogView()->FieldName(column);
-    if (!fieldName.isEmpty())
-        DataModule1->OrderFrequencyLogBy(fieldName);
+    if (fieldName.isEmpty())
+        return;
+    // A second click on the same title turns the order round.
+    LogOrderDescending = column == LogOrderColumn && !LogOrderDescending;
+    LogOrderColumn = column;
+    DataModule1->OrderFrequencyLogBy(fieldName, LogOrderDescending);
+    ShowLogOrder();
+}
+
+void TVarnockMainForm::ShowLogOrder()
+{
+    QHeaderView* titles = FrequencyLogDBGrid->horizontalHeader();
+    titles->setSortIndicatorShown(LogOrderColumn >= 0);
+    titles->setSortIndicator(LogOrderColumn, LogOrderDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -886,6 +942,12 @@ public:
 
 void TVarnockMainForm::ClearFrequencyLogActionExecute()
 {
+    // Weeks of counts go in one click and cannot be brought back: a misclick must not do it.
+    if (ShowMessageAtControl(QStringLiteral("Clear the whole frequency log and the activity charts?\n"
+                                            "The counts and durations cannot be brought back."),
+            TMsgDlgType::mtConfirmation, MsgDlgBtn::mbOK | MsgDlgBtn::mbCancel, this, 0)
+        != mrOk)
+        return;
     const THourglass hourglass;
     if (DataModule1)
         DataModule1->ClearFrequencyLog();
@@ -995,6 +1057,34 @@ void TVarnockMainForm::ShowHelpActionExecute()
     ShowHelpContents(this);
 }
 
+void TVarnockMainForm::ContextHelpActionExecute()
+{
+    ShowHelpFor(
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), this);
+}
+
+void TVarnockMainForm::SettingsActionExecute()
+{
+    if (!DataModule1)
+        return;
+    TSettingsForm settings(*DataModule1, SystemSerialDevices(), ProgramVoiceNames(), this);
+    settings.OnFind = [this, &settings](const QStringList& devices) {
+        SetSerialPortTable(devices);
+        FindAOR8200(*Driver, &settings);
+        const int port = Driver->GetCommPortNumber();
+        return port != 0 ? SerialPortDevice(port) : QString();
+    };
+    settings.exec();
+    // The port table follows the stored option, whatever Find tried.
+    SetSerialPortTable(
+        DataModule1->GetOptionString(SettingsOption::SerialPortDevices).split(u';', Qt::SkipEmptyParts));
+}
+
+void TVarnockMainForm::ExitActionExecute()
+{
+    close();
+}
+
 void TVarnockMainForm::EventLogShowActionExecute()
 {
     if (!EventLogForm)
@@ -1024,7 +1114,9 @@ QString TVarnockMainForm::AboutText()
         QStringLiteral("Database Version ") + (DataModule1 ? DataModule1->DatabaseVersion() : QString())};
     try {
         if (Driver && Driver->GetCommPortNumber() != 0) {
-            lines << QStringLiteral("Comm Port COM") + QString::number(Driver->GetCommPortNumber());
+            // The device path is what a user can check; the port number only indexes the port table.
+            const int port = Driver->GetCommPortNumber();
+            lines << QStringLiteral("Serial device %1 (port %2)").arg(SerialPortDevice(port)).arg(port);
             lines << QStringLiteral("AOR8200 Firmware Version ")
                     + QString::number(Driver->GetFirmwareVersion());
         }

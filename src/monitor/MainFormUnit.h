@@ -163,7 +163,11 @@ public:
     QAction* EventLogSaveAction = nullptr;
     QAction* About1 = nullptr; // the Help menu's "About" item
     QAction* RigctlServerAction = nullptr; // checkable: the network control server on or off
+    QAction* SettingsAction = nullptr; // File > Settings: the settings dialog
+    QAction* ExitAction = nullptr; // File > Exit (Ctrl+Q)
+    QAction* ContextHelpAction = nullptr; // F1: help on the focused window
 
+    QMenu* FileMenu = nullptr;
     QMenu* OptionsMenu = nullptr; // hidden
     QMenu* RadioMenu = nullptr;
     QMenu* FrequenciesMenu = nullptr;
@@ -282,6 +286,9 @@ public Q_SLOTS:
     void EventLogShowActionExecute();
     void EventLogClearActionExecute();
     void EventLogSaveActionExecute();
+    void SettingsActionExecute();
+    void ContextHelpActionExecute();
+    void ExitActionExecute();
     void About1Click();
     void FrequencyLogDBGridTitleClick(int column);
 
@@ -341,6 +348,9 @@ private:
     QWidget* CreateBottomArea();
     QWidget* CreatePlaybackPanel();
     void SizeFrequencyLogColumns();
+    void ShowLogOrder(); // the sort arrow of the log's order
+    int LogOrderColumn = -1; // the title last clicked, and whether the log is ordered highest first
+    bool LogOrderDescending = false;
     QToolButton* MakeToolButton(const char* name, QAction* action);
     QAction* MakeAction(const char* name, const char* caption, int imageIndex, int helpContext,
         void (TVarnockMainForm::*execute)());

@@ -37,7 +37,7 @@ const std::vector<ButtonChoice>& ButtonChoices()
         {mbAll, QMessageBox::NoButton, "All", mrAll},
         {mbNoToAll, QMessageBox::NoToAll, nullptr, mrNoToAll},
         {mbYesToAll, QMessageBox::YesToAll, nullptr, mrYesToAll},
-        {mbHelp, QMessageBox::Help, nullptr, mrNone},
+        {mbHelp, QMessageBox::Help, nullptr, mrHelp},
     };
     return choices;
 }
@@ -127,6 +127,12 @@ TModalResult ShowMessageAtPoint(
             : box.addButton(QString::fromLatin1(choice.Caption), QMessageBox::AcceptRole);
         results.emplace_back(button, choice.Result);
     }
+    // A question that offers Cancel defaults to it, so that neither Enter nor Esc does the dangerous thing.
+    if (kind == TMsgDlgType::mtConfirmation && (buttons & MsgDlgBtn::mbCancel))
+        box.setDefaultButton(QMessageBox::Cancel);
+    // Esc closes a box with OK and Help as OK does, never by opening the help.
+    if ((buttons & MsgDlgBtn::mbHelp) && (buttons & MsgDlgBtn::mbOK) && !(buttons & MsgDlgBtn::mbCancel))
+        box.setEscapeButton(QMessageBox::Ok);
     box.exec();
     for (const auto& [button, result] : results) {
         if (box.clickedButton() == button)

@@ -37,10 +37,12 @@ enum TModalResult {
     mrNo,
     mrAll,
     mrNoToAll,
-    mrYesToAll
+    mrYesToAll,
+    mrHelp // the Help button (the box closes; the caller shows the help)
 };
 
-// Centred on the control's centre, or on the screen's centre without a control.
+// Centred on the control's centre, or on the screen's centre without a control. A confirmation that offers
+// Cancel has Cancel as its default button.
 TModalResult ShowMessageAtControl(
     const QString& message, TMsgDlgType kind, TMsgDlgButtons buttons, QWidget* control, int helpContext);
 TModalResult ShowMessageAtPoint(

@@ -47,6 +47,30 @@ void PostQueueRunToEventLoop()
             application, [] { RunMainThreadQueue(); }, Qt::QueuedConnection);
 }
 
+// The wait pump: used on the main thread only, so it needs no lock.
+constexpr auto PumpInterval = std::chrono::milliseconds(40);
+std::function<void()> WaitPump;
+Clock::time_point LastPump;
+bool Pumping = false;
+
+bool PumpDue()
+{
+    return WaitPump && !Pumping && Clock::now() - LastPump >= PumpInterval;
+}
+
+void RunPump()
+{
+    Pumping = true;
+    const std::function<void()> pump = WaitPump; // the pump may replace itself
+    try {
+        pump();
+    } catch (...) {
+        // Keeping the windows painted must never end the wait it serves.
+    }
+    LastPump = Clock::now();
+    Pumping = false;
+}
+
 QueuedWork* TakeNext(WorkQueue& queue)
 {
     std::lock_guard lock(queue.mutex);
@@ -138,10 +162,30 @@ bool WaitRunningMainThreadQueue(const std::function<bool()>& condition, int time
         }
         if (condition())
             return true;
+        if (runQueue && PumpDue()) {
+            lock.unlock();
+            RunPump();
+            lock.lock();
+            continue;
+        }
         const auto now = Clock::now();
         if (!forever && now >= deadline)
             return false;
         const auto wakeAt = forever ? now + WaitSlice : std::min(deadline, now + WaitSlice);
         queue.mainWake.wait_until(lock, wakeAt);
     }
+}
+
+std::function<void()> SetMainThreadWaitPump(std::function<void()> pump)
+{
+    std::function<void()> previous = std::move(WaitPump);
+    WaitPump = std::move(pump);
+    LastPump = Clock::time_point();
+    return previous;
+}
+
+void RunMainThreadWaitPumpIfDue()
+{
+    if (IsMainThread() && PumpDue())
+        RunPump();
 }

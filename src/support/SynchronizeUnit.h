@@ -25,3 +25,12 @@ void WakeMainThread();
 // queue's lock, so it must be short and must not wait itself; whatever makes it true calls WakeMainThread
 // afterwards.
 bool WaitRunningMainThreadQueue(const std::function<bool()>& condition, int timeoutMs);
+
+// While a pump is set, the main thread's waits (above) call it about every 40 ms, outside the queue's lock
+// and never nested in itself: the receiver bracket sets one that keeps the windows painted during long
+// receiver operations. Returns the pump it replaces (empty for none), for the setter to put back.
+std::function<void()> SetMainThreadWaitPump(std::function<void()> pump);
+
+// Runs the pump now when one is set and its interval has passed (main thread only): for long work on the main
+// thread that reports progress without waiting.
+void RunMainThreadWaitPumpIfDue();

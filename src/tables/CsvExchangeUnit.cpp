@@ -5,6 +5,7 @@
 #include "support/Colour.h"
 #include "support/DateTimeUnit.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -166,6 +168,27 @@ QString CsvRecordText(const QStringList& fields)
     return quoted.join(u',') + QStringLiteral("\r\n");
 }
 
+namespace {
+// Whether cell is apostrophes (any number, also none) followed by a character a spreadsheet would run.
+bool StartsLikeFormula(const QString& cell)
+{
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] == u'\'')
+        ++i;
+    return i < cell.size() && QStringView(u"=+-@").contains(cell[i]);
+}
+} // namespace
+
+QString NeutralisedCsvCell(const QString& cell)
+{
+    return StartsLikeFormula(cell) ? u'\'' + cell : cell;
+}
+
+QString RestoredCsvCell(const QString& cell)
+{
+    return cell.startsWith(u'\'') && StartsLikeFormula(cell) ? cell.mid(1) : cell;
+}
+
 QString CsvImportSummary(const TCsvImportResult& result)
 {
     QString summary = QStringLiteral("%1 rows added, %2 changed, %3 unchanged, %4 refused")
@@ -256,7 +279,8 @@ QString FormatSwitch(const QVariant& value)
 
 QVariant ParseText(const QString& text)
 {
-    return text;
+    // An empty field is an empty text, not a missing one: the comment columns are NOT NULL.
+    return text.isNull() ? QVariant(QLatin1String("")) : QVariant(text);
 }
 
 QString FormatPlain(const QVariant& value)
@@ -360,7 +384,7 @@ QByteArray ExportTable(TDataModule1& dataModule, const TCsvTable& table, const Q
     while (query.next()) {
         QStringList fields;
         for (int i = 0; i < int(table.Columns.size()); ++i)
-            fields << table.Columns[std::size_t(i)].Format(query.value(i));
+            fields << NeutralisedCsvCell(table.Columns[std::size_t(i)].Format(query.value(i)));
         text += CsvRecordText(fields);
     }
     return text.toUtf8();
@@ -373,23 +397,62 @@ struct TParsedRow {
     QVariantList Values; // in the table's column order
 };
 
-QString DecodeUtf8(const QByteArray& contents)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(contents);
-    if (!decoder.hasError())
-        return text;
-    // Name the first line that is not UTF-8.
-    const QList<QByteArray> lines = contents.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QStringDecoder lineDecoder(QStringDecoder::Utf8);
-        [[maybe_unused]] const QString ignored = lineDecoder.decode(lines[i]);
-        if (lineDecoder.hasError())
-            throw ECsvFormatError(
-                i + 1, 0, QStringLiteral("the text is not UTF-8 (save the file as CSV UTF-8)"));
+// The records of a CSV file read line by line: a record is parsed as soon as its lines are in (a quoted field
+// may span lines), so memory holds one record, whatever the file's size.
+class TCsvRecordStream {
+public:
+    explicit TCsvRecordStream(QIODevice& device)
+        : Device(device)
+    {
     }
-    throw ECsvFormatError(1, 0, QStringLiteral("the text is not UTF-8"));
-}
+
+    std::optional<TCsvRecord> Next()
+    {
+        while (Pending.empty()) {
+            if (Device.atEnd())
+                return std::nullopt;
+            const int firstLine = NextLine;
+            QString text;
+            qsizetype quotes = 0;
+            do {
+                const QString line = ReadLine();
+                quotes += line.count(u'"');
+                text += line;
+            } while (quotes % 2 != 0 && !Device.atEnd()); // an odd count: a quoted field goes on
+            std::vector<TCsvRecord> records;
+            try {
+                records = ParseCsv(text);
+            } catch (const ECsvFormatError& error) {
+                throw ECsvFormatError(error.Line() + firstLine - 1, error.Column(), error.Reason());
+            }
+            for (TCsvRecord& record : records) {
+                record.Line += firstLine - 1;
+                Pending.push_back(std::move(record));
+            }
+        }
+        TCsvRecord record = std::move(Pending.front());
+        Pending.pop_front();
+        return record;
+    }
+
+private:
+    // One line with its end, decoded on its own: a line break never falls inside a UTF-8 sequence.
+    QString ReadLine()
+    {
+        const QByteArray bytes = Device.readLine();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString line = decoder.decode(bytes);
+        if (decoder.hasError())
+            throw ECsvFormatError(
+                NextLine, 0, QStringLiteral("the text is not UTF-8 (save the file as CSV UTF-8)"));
+        ++NextLine;
+        return line;
+    }
+
+    QIODevice& Device;
+    int NextLine = 1;
+    std::deque<TCsvRecord> Pending;
+};
 
 int IndexIgnoringCase(const QStringList& names, const QString& name)
 {
@@ -436,26 +499,13 @@ TParsedRow ParseRow(const TCsvTable& table, const std::vector<int>& positions, c
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
         const int position = positions[i];
         try {
-            row.Values << table.Columns[i].Parse(record.Fields[position]);
+            row.Values << table.Columns[i].Parse(RestoredCsvCell(record.Fields[position]));
         } catch (const QString& reason) {
             throw ECsvFormatError(
                 record.Line, position + 1, table.Columns[i].Name + QStringLiteral(": ") + reason);
         }
     }
     return row;
-}
-
-std::vector<TParsedRow> ParseTableCsv(const TCsvTable& table, const QByteArray& contents)
-{
-    const std::vector<TCsvRecord> records = ParseCsv(DecodeUtf8(contents));
-    if (records.empty())
-        throw ECsvFormatError(1, 0, QStringLiteral("the file is empty (a header row is needed)"));
-    const std::vector<int> positions = ReadHeader(table, records.front());
-    std::vector<TParsedRow> rows;
-    rows.reserve(records.size() - 1);
-    for (std::size_t i = 1; i < records.size(); ++i)
-        rows.push_back(ParseRow(table, positions, records[i]));
-    return rows;
 }
 
 // Why a parsed row cannot be stored as it is, or nothing.
@@ -469,33 +519,37 @@ std::optional<QString> RowProblem(const TCsvTable& table, const TParsedRow& row)
     return std::nullopt;
 }
 
+// Adds, changes or leaves each row; its three statements are prepared once for the whole file.
 class TTableWriter {
 public:
     TTableWriter(TDataModule1& dataModule, const TCsvTable& table)
-        : DataModule(dataModule)
-        , Table(table)
+        : Table(table)
+        , Select(dataModule.Database())
+        , Update(dataModule.Database())
+        , Insert(dataModule.Database())
     {
         const QStringList names = table.Names();
-        QStringList keyTests, assignments, placeholders;
+        QStringList keyTests, assignments, placeholders, others;
         for (int i = 0; i < names.size(); ++i) {
             placeholders << QStringLiteral("?");
             if (i < table.KeyCount) {
                 keyTests << names[i] + QStringLiteral(" = ?");
             } else {
-                Others << names[i];
+                others << names[i];
                 assignments << names[i] + QStringLiteral(" = ?");
             }
         }
         const QString where = QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND "));
-        SelectSql
-            = QStringLiteral("SELECT %1 FROM %2").arg(Others.join(QStringLiteral(", ")), table.TableName)
-            + where;
-        UpdateSql
-            = QStringLiteral("UPDATE %1 SET %2").arg(table.TableName, assignments.join(QStringLiteral(", ")))
-            + where;
-        InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table.TableName, names.join(QStringLiteral(", ")),
-                            placeholders.join(QStringLiteral(", ")));
+        Prepare(Select,
+            QStringLiteral("SELECT %1 FROM %2").arg(others.join(QStringLiteral(", ")), table.TableName)
+                + where);
+        Prepare(Update,
+            QStringLiteral("UPDATE %1 SET %2").arg(table.TableName, assignments.join(QStringLiteral(", ")))
+                + where);
+        Prepare(Insert,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table.TableName, names.join(QStringLiteral(", ")),
+                    placeholders.join(QStringLiteral(", "))));
     }
 
     enum class TOutcome { Added, Changed, Unchanged };
@@ -504,85 +558,134 @@ public:
     {
         const QVariantList keys = row.Values.mid(0, Table.KeyCount);
         const QVariantList others = row.Values.mid(Table.KeyCount);
-        QSqlQuery stored = Run(DataModule, SelectSql, keys);
-        if (!stored.next()) {
-            Run(DataModule, InsertSql, row.Values);
+        Execute(Select, keys);
+        if (!Select.next()) {
+            Select.finish();
+            Execute(Insert, row.Values);
             return TOutcome::Added;
         }
         bool same = true;
         for (int i = 0; i < others.size(); ++i)
-            same = same && stored.value(i).toString() == others[i].toString();
+            same = same && Select.value(i).toString() == others[i].toString();
+        Select.finish();
         if (same)
             return TOutcome::Unchanged;
-        Run(DataModule, UpdateSql, others + keys);
+        Execute(Update, others + keys);
         return TOutcome::Changed;
     }
 
 private:
-    TDataModule1& DataModule;
+    static void Prepare(QSqlQuery& query, const QString& sql)
+    {
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw EDatabaseError(query.lastError().text());
+    }
+    static void Execute(QSqlQuery& query, const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec())
+            throw EDatabaseError(query.lastError().text());
+    }
+
     const TCsvTable& Table;
-    QStringList Others;
-    QString SelectSql, UpdateSql, InsertSql;
+    QSqlQuery Select, Update, Insert;
 };
 
-QString KeyText(const TCsvTable& table, const TParsedRow& row)
+// The key of a row as one number: the frequency, and the receive mode for a two-column key. A number keeps
+// the set of keys seen small for a file of a million rows.
+qint64 KeyOf(const TCsvTable& table, const TParsedRow& row)
 {
-    QStringList parts;
-    for (int i = 0; i < table.KeyCount; ++i)
-        parts << row.Values[i].toString();
-    return parts.join(u'/');
+    const qint64 frequency = row.Values[0].toLongLong();
+    return table.KeyCount > 1 ? frequency * 65536 + (row.Values[1].toLongLong() & 0xFFFF) : frequency;
 }
 
-TCsvImportResult WriteRows(
-    TDataModule1& dataModule, const TCsvTable& table, const std::vector<TParsedRow>& rows)
+// Reads and writes row by row inside one transaction; a row that does not parse rolls all of it back.
+TCsvImportResult ImportTable(
+    TDataModule1& dataModule, const TCsvTable& table, QIODevice& device, const TCsvProgress& progress)
 {
+    TCsvRecordStream stream(device);
+    const std::optional<TCsvRecord> header = stream.Next();
+    if (!header)
+        throw ECsvFormatError(1, 0, QStringLiteral("the file is empty (a header row is needed)"));
+    const std::vector<int> positions = ReadHeader(table, *header);
+
     QSqlDatabase database = dataModule.Database();
     if (!database.transaction())
         throw EDatabaseError(table.TableName + QStringLiteral(": ") + database.lastError().text());
     TCsvImportResult result;
-    TTableWriter writer(dataModule, table);
-    QHash<QString, int> firstLines;
-    auto refuse = [&result](const TParsedRow& row, const QString& reason) {
-        ++result.Refused;
-        result.Refusals << LinePrefix(row.Line, 0) + reason;
-    };
-    for (const TParsedRow& row : rows) {
-        const QString key = KeyText(table, row);
-        if (const auto first = firstLines.constFind(key); first != firstLines.constEnd()) {
-            refuse(row,
-                QStringLiteral("the same %1 as line %2")
-                    .arg(table.KeyCount > 1 ? QStringLiteral("frequency and mode")
-                                            : QStringLiteral("frequency"))
-                    .arg(*first));
-            continue;
-        }
-        firstLines.insert(key, row.Line);
-        if (const auto problem = RowProblem(table, row)) {
-            refuse(row, *problem);
-            continue;
-        }
-        try {
-            switch (writer.Write(row)) {
-            case TTableWriter::TOutcome::Added:
-                ++result.Added;
-                break;
-            case TTableWriter::TOutcome::Changed:
-                ++result.Changed;
-                break;
-            case TTableWriter::TOutcome::Unchanged:
-                ++result.Unchanged;
-                break;
+    try {
+        TTableWriter writer(dataModule, table);
+        QHash<qint64, int> firstLines;
+        auto refuse = [&result](const TParsedRow& row, const QString& reason) {
+            ++result.Refused;
+            result.Refusals << LinePrefix(row.Line, 0) + reason;
+        };
+        int rows = 0;
+        while (const std::optional<TCsvRecord> record = stream.Next()) {
+            const TParsedRow row = ParseRow(table, positions, *record);
+            if (progress && ++rows % 1000 == 0)
+                progress(device.pos(), device.size());
+            const qint64 key = KeyOf(table, row);
+            if (const auto first = firstLines.constFind(key); first != firstLines.constEnd()) {
+                refuse(row,
+                    QStringLiteral("the same %1 as line %2")
+                        .arg(table.KeyCount > 1 ? QStringLiteral("frequency and mode")
+                                                : QStringLiteral("frequency"))
+                        .arg(*first));
+                continue;
             }
-        } catch (const EDatabaseError& error) {
-            refuse(row, QString::fromUtf8(error.what()));
+            firstLines.insert(key, row.Line);
+            if (const auto problem = RowProblem(table, row)) {
+                refuse(row, *problem);
+                continue;
+            }
+            try {
+                switch (writer.Write(row)) {
+                case TTableWriter::TOutcome::Added:
+                    ++result.Added;
+                    break;
+                case TTableWriter::TOutcome::Changed:
+                    ++result.Changed;
+                    break;
+                case TTableWriter::TOutcome::Unchanged:
+                    ++result.Unchanged;
+                    break;
+                }
+            } catch (const EDatabaseError& error) {
+                refuse(row, QString::fromUtf8(error.what()));
+            }
         }
+    } catch (...) {
+        database.rollback();
+        throw;
     }
     if (!database.commit()) {
         const QString message = database.lastError().text();
         database.rollback();
         throw EDatabaseError(table.TableName + QStringLiteral(": ") + message);
     }
+    if (progress)
+        progress(device.size(), device.size());
     return result;
+}
+
+TCsvImportResult ImportBytes(TDataModule1& dataModule, const TCsvTable& table, const QByteArray& contents)
+{
+    QByteArray copy = contents;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return ImportTable(dataModule, table, buffer, {});
+}
+
+TCsvImportResult ImportFile(
+    TDataModule1& dataModule, const TCsvTable& table, const QString& path, const TCsvProgress& progress)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECsvFileError(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+    return ImportTable(dataModule, table, file, progress);
 }
 
 } // namespace
@@ -596,7 +699,13 @@ QByteArray FrequencyLookupCsv(TDataModule1& dataModule)
 
 TCsvImportResult ImportFrequencyLookupCsv(TDataModule1& dataModule, const QByteArray& contents)
 {
-    return WriteRows(dataModule, LookupTable(), ParseTableCsv(LookupTable(), contents));
+    return ImportBytes(dataModule, LookupTable(), contents);
+}
+
+TCsvImportResult ImportFrequencyLookupCsvFile(
+    TDataModule1& dataModule, const QString& path, const TCsvProgress& progress)
+{
+    return ImportFile(dataModule, LookupTable(), path, progress);
 }
 
 QByteArray SpecialFrequenciesCsv(TDataModule1& dataModule)
@@ -606,7 +715,13 @@ QByteArray SpecialFrequenciesCsv(TDataModule1& dataModule)
 
 TCsvImportResult ImportSpecialFrequenciesCsv(TDataModule1& dataModule, const QByteArray& contents)
 {
-    return WriteRows(dataModule, SpecialTable(), ParseTableCsv(SpecialTable(), contents));
+    return ImportBytes(dataModule, SpecialTable(), contents);
+}
+
+TCsvImportResult ImportSpecialFrequenciesCsvFile(
+    TDataModule1& dataModule, const QString& path, const TCsvProgress& progress)
+{
+    return ImportFile(dataModule, SpecialTable(), path, progress);
 }
 
 QByteArray FrequencyLogCsv(TDataModule1& dataModule)

@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFrequencyLookupForm* FrequencyLookupForm = nullptr;
 
 namespace {
@@ -134,10 +136,10 @@ void TFrequencyLookupForm::CreateActions()
         &TFrequencyLookupForm::SelectionToScanBankActionExecute);
     SelectionToSpecialFrequenciesAction = makeAction("SelectionToSpecialFrequenciesAction",
         "SelectionToSpecialFrequencies", &TFrequencyLookupForm::SelectionToSpecialFrequenciesActionExecute);
-    ImportCsvAction = makeAction(
-        "ImportCsvAction", "Import Frequency Lookup (CSV)...", &TFrequencyLookupForm::ImportCsvActionExecute);
-    ExportCsvAction = makeAction(
-        "ExportCsvAction", "Export Frequency Lookup (CSV)...", &TFrequencyLookupForm::ExportCsvActionExecute);
+    ImportCsvAction = makeAction("ImportCsvAction", "&Import Frequency Lookup (CSV)...",
+        &TFrequencyLookupForm::ImportCsvActionExecute);
+    ExportCsvAction = makeAction("ExportCsvAction", "Export Frequency Look&up (CSV)...",
+        &TFrequencyLookupForm::ExportCsvActionExecute);
 
     // Window creation steps 1 and 2: the mode names, each a pop-up item tagged with its ordinal.
     RxModePopupMenu = new QMenu(this);
@@ -165,7 +167,11 @@ void TFrequencyLookupForm::CreateControls()
         },
         QStringLiteral("RxMode"),
         [this](const QPoint& where) { FrequencyLookupQuery_DBGridEditButtonClick(where); }));
-    FrequencyLookupQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")), 97);
+    // Wide enough for the widest frequency as the grid draws it.
+    FrequencyLookupQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")),
+        std::max(97,
+            FrequencyLookupQuery_DBGrid->fontMetrics().horizontalAdvance(QStringLiteral(" 1296.000000 MHz"))
+                + 16));
     FrequencyLookupQuery_DBGrid->horizontalHeader()->setStretchLastSection(true);
     connect(FrequencyLookupQuery_DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TFrequencyLookupForm::FrequencyLookupQuery_DBGridTitleClick);
@@ -442,7 +448,9 @@ void TFrequencyLookupForm::ImportCsv(const QString& path)
     if (!FModel->SaveOrReport())
         return;
     ReportCsvImport(MessageOwner(), QStringLiteral("Frequency lookup table"), path,
-        [this, &path] { return ImportFrequencyLookupCsv(Tables(DataModule), ReadCsvFile(path)); });
+        [this, &path](const TCsvProgress& progress) {
+            return ImportFrequencyLookupCsvFile(Tables(DataModule), path, progress);
+        });
     ReopenKeepingPlace(FrequencyLookupQuery_DBGrid, FModel);
 }
 
@@ -478,19 +486,32 @@ void ExportFrequencyLogCsvActionExecute(QWidget* window)
 
 QMenu* InstallCsvFileMenu(QMainWindow* mainWindow)
 {
-    auto* menu = new QMenu(QStringLiteral("File"), mainWindow);
-    menu->setObjectName(QStringLiteral("File1"));
-    auto* exportLog = menu->addAction(QStringLiteral("Export Frequency Log (CSV)..."));
+    // The main window's own File menu (settings, exit) gets the CSV commands at its top.
+    QMenu* menu = mainWindow->findChild<QMenu*>(QStringLiteral("File1"));
+    const bool existing = menu != nullptr;
+    if (!existing) {
+        menu = new QMenu(QStringLiteral("&File"), mainWindow);
+        menu->setObjectName(QStringLiteral("File1"));
+    }
+    QAction* before = existing && !menu->actions().isEmpty() ? menu->actions().front() : nullptr;
+    auto* exportLog = new QAction(QStringLiteral("Export Frequency &Log (CSV)..."), menu);
     exportLog->setObjectName(QStringLiteral("ExportFrequencyLogCsvAction"));
     QObject::connect(exportLog, &QAction::triggered, mainWindow,
         [mainWindow] { ExportFrequencyLogCsvActionExecute(mainWindow); });
+    menu->insertAction(before, exportLog);
     if (FrequencyLookupForm) {
-        menu->addSeparator();
-        menu->addActions({FrequencyLookupForm->ImportCsvAction, FrequencyLookupForm->ExportCsvAction});
+        menu->insertSeparator(before);
+        menu->insertActions(
+            before, {FrequencyLookupForm->ImportCsvAction, FrequencyLookupForm->ExportCsvAction});
     }
     if (SpecialFrequenciesForm) {
-        menu->addSeparator();
-        menu->addActions({SpecialFrequenciesForm->ImportCsvAction, SpecialFrequenciesForm->ExportCsvAction});
+        menu->insertSeparator(before);
+        menu->insertActions(
+            before, {SpecialFrequenciesForm->ImportCsvAction, SpecialFrequenciesForm->ExportCsvAction});
+    }
+    if (existing) {
+        menu->insertSeparator(before);
+        return menu;
     }
     QMenuBar* bar = mainWindow->menuBar();
     const QList<QAction*> menus = bar->actions();

@@ -4,11 +4,11 @@
 #include "app/SplashFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/QuonMessageDlgUnit.h"
+#include "support/SynchronizeUnit.h"
 
 #include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <exception>
 
@@ -76,16 +76,20 @@ THourglass::~THourglass()
     QApplication::restoreOverrideCursor();
 }
 
+// Progress is told also by work that reads the database copy and never waits: the windows are kept painted
+// from here too.
 void ShowProgressStatus(const QString& text)
 {
     if (SplashForm)
         SplashForm->SetStatus(text, false);
+    RunMainThreadWaitPumpIfDue();
 }
 
 void ShowProgress(int minimum, int maximum, int position)
 {
     if (SplashForm)
         SplashForm->SetProgress(minimum, maximum, position);
+    RunMainThreadWaitPumpIfDue();
 }
 
 void HideProgressWindow()
@@ -96,7 +100,27 @@ void HideProgressWindow()
 
 void PauseMs(int milliseconds)
 {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    // A main-thread wait: the queue runs and, inside a bracket, the windows stay painted.
+    WaitRunningMainThreadQueue([] { return false; }, milliseconds);
+}
+
+void KeepWindowsPainted()
+{
+    // Window-system and posted events only: repaints, exposures, the serial text display and the main-thread
+    // queue. User input stays queued (the bracket blocks it), and timers and socket notifiers wait too: the
+    // clock's announcements and playback would otherwise run nested inside a receiver command.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+        | QEventLoop::X11ExcludeTimers);
+}
+
+TWindowsKeptPainted::TWindowsKeptPainted()
+    : Previous(SetMainThreadWaitPump(KeepWindowsPainted))
+{
+}
+
+TWindowsKeptPainted::~TWindowsKeptPainted()
+{
+    SetMainThreadWaitPump(std::move(Previous));
 }
 
 void RunInReceiverBracket(
@@ -105,22 +129,27 @@ void RunInReceiverBracket(
     std::optional<THourglass> hourglass;
     if (bracket.Hourglass)
         hourglass.emplace();
+    const TWindowsKeptPainted painted;
     std::optional<int> reporting;
     const bool useDatabaseCopy = driver.UseDatabaseCopy;
     std::exception_ptr failure;
     try {
+        if (bracket.ProgressOver && SplashForm) {
+            // Shown before the first command: showing a splash window runs the event loop once, which must
+            // not happen inside a receiver command.
+            SplashForm->PlaceOver(bracket.ProgressOver, true);
+            SplashForm->show();
+            SplashForm->raise();
+            if (!bracket.Status.isEmpty())
+                ShowProgressStatus(bracket.Status);
+            KeepWindowsPainted();
+        }
         if (bracket.ReportsOff) {
             reporting = driver.GetSquelchReporting();
             driver.SetSquelchReporting(0);
         }
         if (bracket.UseDatabaseCopy)
             driver.UseDatabaseCopy = *bracket.UseDatabaseCopy;
-        if (bracket.ProgressOver && SplashForm) {
-            SplashForm->PlaceOver(bracket.ProgressOver, true);
-            if (!bracket.Status.isEmpty())
-                ShowProgressStatus(bracket.Status);
-            SplashForm->show();
-        }
         body();
     } catch (...) {
         failure = std::current_exception();
@@ -147,6 +176,7 @@ void RunRetrieveFrame(
         return;
     }
     THourglass hourglass;
+    const TWindowsKeptPainted painted;
     const int reporting = driver->GetSquelchReporting();
     driver->SetSquelchReporting(0);
     std::exception_ptr failure;

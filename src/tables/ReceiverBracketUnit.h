@@ -45,8 +45,24 @@ void ShowProgressStatus(const QString& text);
 void ShowProgress(int minimum, int maximum, int position);
 void HideProgressWindow();
 
-// The fixed pauses between receiver writes.
+// The fixed pauses between receiver writes (a main-thread wait, see TWindowsKeptPainted).
 void PauseMs(int milliseconds);
+
+// Repaints the windows without taking user input and without running timers (see KeepWindowsPainted).
+void KeepWindowsPainted();
+
+// While it exists, the main thread's waits inside receiver commands keep the windows painted; the bracket
+// and the retrieve frame hold one.
+class TWindowsKeptPainted {
+public:
+    TWindowsKeptPainted();
+    ~TWindowsKeptPainted();
+    TWindowsKeptPainted(const TWindowsKeptPainted&) = delete;
+    TWindowsKeptPainted& operator=(const TWindowsKeptPainted&) = delete;
+
+private:
+    std::function<void()> Previous;
+};
 
 // Live audio as the retrieve frame sees the main window's: whether it is on, and its toggle command.
 struct TLiveAudio {

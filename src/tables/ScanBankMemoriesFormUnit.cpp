@@ -9,6 +9,7 @@
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
+#include "support/ScrollableWindowUnit.h"
 #include "tables/DuplicateScanMemoriesUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
@@ -137,6 +138,8 @@ TScanBankMemoriesForm::TScanBankMemoriesForm(TDBAOR8200* driver, QWidget* parent
     resize(569, 604);
     CreateControls();
     FormCreate();
+    CreateRecallNotice();
+    MakeWindowScrollable(this); // fits small screens
 }
 
 TScanBankMemoriesForm::~TScanBankMemoriesForm()
@@ -201,7 +204,7 @@ void TScanBankMemoriesForm::CreateControls()
     data->addWidget(ScanAutoModeIsOnCheckBox, 2, 2);
     data->addWidget(ScanPassIsOnCheckBox, 2, 3);
     data->addWidget(ScanAttenuatorIsOnCheckBox, 2, 4);
-    SaveMemoryBitBtn = new QPushButton(QStringLiteral("Update"), MemoryDataGroupBox);
+    SaveMemoryBitBtn = new QPushButton(QStringLiteral("&Update"), MemoryDataGroupBox);
     named(SaveMemoryBitBtn, "SaveMemoryBitBtn");
     SaveMemoryBitBtn->setDefault(true);
     MemoryDeleteBitBtn = new QPushButton(QStringLiteral("Delete"), MemoryDataGroupBox);
@@ -253,7 +256,7 @@ void TScanBankMemoriesForm::CreateControls()
     named(ScanBankTextLabeledEdit, "ScanBankTextLabeledEdit");
     ScanBankTextLabeledEdit->setMaxLength(8);
     bankRow->addWidget(ScanBankTextLabeledEdit);
-    SeScanBankTextBitBtn = new QPushButton(QStringLiteral("Set Text"), this);
+    SeScanBankTextBitBtn = new QPushButton(QStringLiteral("Set &Text"), this);
     named(SeScanBankTextBitBtn, "SeScanBankTextBitBtn");
     SeScanBankTextBitBtn->setDefault(true);
     bankRow->addWidget(SeScanBankTextBitBtn);
@@ -263,13 +266,13 @@ void TScanBankMemoriesForm::CreateControls()
     ScanBankSizeSpinEdit->setSingleStep(10);
     ScanBankSizeSpinEdit->setValue(10);
     bankRow->addWidget(ScanBankSizeSpinEdit);
-    SetScanBankSize = new QPushButton(QStringLiteral("SetBankSize"), this);
+    SetScanBankSize = new QPushButton(QStringLiteral("Set&BankSize"), this);
     named(SetScanBankSize, "SetScanBankSize");
     bankRow->addWidget(SetScanBankSize);
-    DeleteBankBitBtn = new QPushButton(QStringLiteral("Delete Bank"), this);
+    DeleteBankBitBtn = new QPushButton(QStringLiteral("Delete Ban&k"), this);
     named(DeleteBankBitBtn, "DeleteBankBitBtn");
     bankRow->addWidget(DeleteBankBitBtn);
-    SortBankBitBtn = new QPushButton(QStringLiteral("SortBank"), this);
+    SortBankBitBtn = new QPushButton(QStringLiteral("S&ortBank"), this);
     named(SortBankBitBtn, "SortBankBitBtn");
     bankRow->addWidget(SortBankBitBtn);
     layout->addLayout(bankRow);
@@ -576,8 +579,45 @@ void TScanBankMemoriesForm::ScanMemoriesRadioGroupClick()
     driver.UseDatabaseCopy = false;
     RunThenAlways([&] { driver.ReadMemoryRecord(bank, channel, record); },
         [&](bool) { driver.UseDatabaseCopy = useDatabaseCopy; });
+    ShowRecallNotice(bank, channel);
     ShowMemoryData(bank, channel, record);
     MemoryDeleteBitBtn->setEnabled(!record.IsEmpty);
+}
+
+void TScanBankMemoriesForm::CreateRecallNotice()
+{
+    auto* row = new QHBoxLayout;
+    RecallNoticeLabel = new QLabel;
+    RecallNoticeLabel->setObjectName(QStringLiteral("RecallNoticeLabel"));
+    RecallNoticeLabel->setWordWrap(true);
+    ResumeScanButton = new QPushButton(QStringLiteral("&Resume scan"));
+    ResumeScanButton->setObjectName(QStringLiteral("ResumeScanButton"));
+    ResumeScanButton->setToolTip(QStringLiteral("Start the memory scan again (as the Scan tool button)"));
+    connect(ResumeScanButton, &QPushButton::clicked, this, [this] {
+        RecallNoticeLabel->hide();
+        ResumeScanButton->hide();
+        // The main window's Scan also ends a hold and stops a recording; without it, this editor's scan.
+        if (VarnockMainForm)
+            VarnockMainForm->AOR8200ScanAction->trigger();
+        else
+            StartScan();
+    });
+    row->addWidget(RecallNoticeLabel, 1);
+    row->addWidget(ResumeScanButton, 0);
+    RecallNoticeLabel->hide();
+    ResumeScanButton->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addLayout(row);
+}
+
+void TScanBankMemoriesForm::ShowRecallNotice(char bank, int channel)
+{
+    RecallNoticeLabel->setText(QStringLiteral(
+        "The receiver is now on %1 and no longer scans. Resume scan (or Scan in the main window) "
+        "starts scanning again.")
+                                   .arg(MemoryName(bank, channel)));
+    RecallNoticeLabel->show();
+    ResumeScanButton->show();
 }
 
 void TScanBankMemoriesForm::ScanGroupIndexRadioGroupClick()

@@ -75,6 +75,10 @@ public:
     QPushButton* SortBankBitBtn = nullptr;
     QScrollBar* ScanAudioScrollBar = nullptr;
     QScrollBar* ScanLevelScrollBar = nullptr;
+    // Reading a memory from the receiver recalls it: the receiver stays on that channel until told to scan.
+    QLabel* RecallNoticeLabel = nullptr;
+    QPushButton* ResumeScanButton = nullptr;
+    void ShowRecallNotice(char bank, int channel);
     QLabel* ScanAudioSquelchLabel = nullptr;
     QLabel* ScanLevelSquelchLabel = nullptr;
 
@@ -103,6 +107,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateRecallNotice();
     void FormCreate();
     void FormShow();
     void FormDestroy();

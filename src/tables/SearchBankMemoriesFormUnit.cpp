@@ -9,6 +9,7 @@
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
+#include "support/ScrollableWindowUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
 #include <QCheckBox>
@@ -60,6 +61,7 @@ TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200* driver, QWidget* pa
     resize(552, 593);
     CreateControls();
     FormCreate();
+    MakeWindowScrollable(this); // fits small screens
 }
 
 TSearchBankMemoriesForm::~TSearchBankMemoriesForm()
@@ -85,6 +87,7 @@ void TSearchBankMemoriesForm::CreateControls()
     PassFrequencyStringGrid->horizontalHeader()->hide();
     PassFrequencyStringGrid->verticalHeader()->hide();
     PassFrequencyStringGrid->verticalHeader()->setDefaultSectionSize(18);
+    PassFrequencyStringGrid->setMinimumHeight(GridRows * 18 + 4); // every row shows; the window scrolls
     PassFrequencyStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     PassFrequencyStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[GridColumns] = {48, 128, 43, 128, 39, 128};
@@ -124,10 +127,10 @@ void TSearchBankMemoriesForm::CreateControls()
         named(pushButton, name);
         return pushButton;
     };
-    SetSearchBankDataBitBtn = button("SetSearchBankDataBitBtn", QStringLiteral("Set Search Bank Data"));
-    SearchWritePassBitBtn = button("SearchWritePassBitBtn", QStringLiteral("Add Pass"));
-    DeleteSelectionBitBtn = button("DeleteSelectionBitBtn", QStringLiteral("Selection"));
-    DeleteAllPassFrequenciesBitBtn = button("DeleteAllPassFrequenciesBitBtn", QStringLiteral("Delete All"));
+    SetSearchBankDataBitBtn = button("SetSearchBankDataBitBtn", QStringLiteral("&Set Search Bank Data"));
+    SearchWritePassBitBtn = button("SearchWritePassBitBtn", QStringLiteral("Add &Pass"));
+    DeleteSelectionBitBtn = button("DeleteSelectionBitBtn", QStringLiteral("Se&lection"));
+    DeleteAllPassFrequenciesBitBtn = button("DeleteAllPassFrequenciesBitBtn", QStringLiteral("Delete &All"));
     data->addWidget(SetSearchBankDataBitBtn, 3, 0);
     data->addWidget(SearchWritePassBitBtn, 3, 1);
     data->addWidget(DeleteSelectionBitBtn, 3, 2);

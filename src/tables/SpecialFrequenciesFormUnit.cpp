@@ -3,9 +3,11 @@
 #include "app/DataModuleUnit.h"
 #include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
+#include "app/SplashFormUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/LookupTableModelsUnit.h"
+#include "tables/ReceiverBracketUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,11 +296,42 @@ void SetUpLookupGrid(QTableView* grid, TLookupTableModel* model, const QString& 
 // ---------------------------------------------------------------------------------------------------------------
 // CSV outcome
 
+namespace {
+// The progress window over the importing window for the scope of an import, with the hourglass.
+class TImportProgress {
+public:
+    TImportProgress(QWidget* window, const QString& what)
+    {
+        if (SplashForm) {
+            SplashForm->PlaceOver(window, true);
+            SplashForm->show();
+            ShowProgressStatus(QStringLiteral("Importing ") + what);
+            ShowProgress(0, 1000, 0);
+        }
+    }
+    ~TImportProgress() { HideProgressWindow(); }
+    TImportProgress(const TImportProgress&) = delete;
+    TImportProgress& operator=(const TImportProgress&) = delete;
+
+    void Tell(qint64 done, qint64 total) const
+    {
+        ShowProgress(0, 1000, total > 0 ? int(done * 1000 / total) : 0);
+        KeepWindowsPainted();
+    }
+
+private:
+    THourglass Hourglass;
+};
+} // namespace
+
 void ReportCsvImport(QWidget* window, const QString& what, const QString& path,
-    const std::function<TCsvImportResult()>& import)
+    const std::function<TCsvImportResult(const TCsvProgress& progress)>& import)
 {
     try {
-        const TCsvImportResult result = import();
+        const TCsvImportResult result = [&] {
+            const TImportProgress progress(window, what);
+            return import([&progress](qint64 done, qint64 total) { progress.Tell(done, total); });
+        }();
         const QString summary = CsvImportSummary(result);
         AddToEventLog(QStringLiteral("%1 imported from %2: %3").arg(what, path, summary.section(u'\n', 0, 0)),
             clGray, false);
@@ -338,7 +371,7 @@ TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1* dataModule, QWidg
     setWindowTitle(QStringLiteral("SpecialFrequencies"));
     FModel = SpecialFrequenciesTableModel(Tables(DataModule));
     CreateControls();
-    resize(489, 302);
+    resize(640, 302); // every column's title shows
     if (!SpecialFrequenciesForm)
         SpecialFrequenciesForm = this;
 }
@@ -367,6 +400,11 @@ void TSpecialFrequenciesForm::CreateControls()
         QStringLiteral("DisplayColour"),
         [this](const QPoint&) { SpecialFrequenciesQuery_DBGridEditButtonClick(); }));
     SpecialFrequenciesQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")), 90);
+    // The switch columns as wide as their titles.
+    SpecialFrequenciesQuery_DBGrid->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    SpecialFrequenciesQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")),
+        SpecialFrequenciesQuery_DBGrid->fontMetrics().horizontalAdvance(QStringLiteral(" 1296.000000 MHz"))
+            + 16);
     connect(SpecialFrequenciesQuery_DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &TSpecialFrequenciesForm::SpecialFrequenciesQuery_DBGridTitleClick);
     connect(SpecialFrequenciesQuery_DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -388,10 +426,10 @@ void TSpecialFrequenciesForm::CreateControls()
     panelLayout->addWidget(LongCommentPanel);
     layout->addWidget(Panel1);
 
-    ImportCsvAction = new QAction(QStringLiteral("Import Special Frequencies (CSV)..."), this);
+    ImportCsvAction = new QAction(QStringLiteral("Import Special &Frequencies (CSV)..."), this);
     ImportCsvAction->setObjectName(QStringLiteral("ImportCsvAction"));
     connect(ImportCsvAction, &QAction::triggered, this, &TSpecialFrequenciesForm::ImportCsvActionExecute);
-    ExportCsvAction = new QAction(QStringLiteral("Export Special Frequencies (CSV)..."), this);
+    ExportCsvAction = new QAction(QStringLiteral("Export Special F&requencies (CSV)..."), this);
     ExportCsvAction->setObjectName(QStringLiteral("ExportCsvAction"));
     connect(ExportCsvAction, &QAction::triggered, this, &TSpecialFrequenciesForm::ExportCsvActionExecute);
     auto* separator = new QAction(this);
@@ -486,8 +524,10 @@ void TSpecialFrequenciesForm::ImportCsv(const QString& path)
 {
     if (!FModel->SaveOrReport())
         return;
-    ReportCsvImport(this, QStringLiteral("Special frequencies"), path,
-        [this, &path] { return ImportSpecialFrequenciesCsv(Tables(DataModule), ReadCsvFile(path)); });
+    ReportCsvImport(
+        this, QStringLiteral("Special frequencies"), path, [this, &path](const TCsvProgress& progress) {
+            return ImportSpecialFrequenciesCsvFile(Tables(DataModule), path, progress);
+        });
     Refresh();
     // Other grids draw these frequencies in their colours.
     for (QWidget* window : QApplication::topLevelWidgets())

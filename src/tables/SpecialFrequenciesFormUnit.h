@@ -122,8 +122,10 @@ extern TSpecialFrequenciesForm* SpecialFrequenciesForm;
 // The CSV file dialogs of the table windows: an empty text when the user cancels. Tests put their own in its
 // place.
 extern std::function<QString(QWidget* parent, bool save, const QString& title)> ChooseCsvFile;
-// The outcome of an import or export, shown over window (and logged).
+// The outcome of an import or export, shown over window (and logged). An import shows the progress window
+// over window and keeps the windows painted while it runs; import tells its progress through the function it
+// is given.
 void ReportCsvImport(QWidget* window, const QString& what, const QString& path,
-    const std::function<TCsvImportResult()>& import);
+    const std::function<TCsvImportResult(const TCsvProgress& progress)>& import);
 void ReportCsvExport(
     QWidget* window, const QString& what, const QString& path, const std::function<QByteArray()>& text);

@@ -17,12 +17,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <thread>
@@ -170,6 +173,66 @@ private Q_SLOTS:
         QCOMPARE(Form->FrequencyLogDBGrid->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(Form->FrequencyLogDBGrid->viewport(), QPoint(20, 5));
         QCOMPARE(Form->FrequencyLogDBGrid->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A second click on the same title turns the order round and the arrow shows which way.
+    void secondTitleClickOrdersDescendingWithTheArrow()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        QHeaderView* titles = Form->FrequencyLogDBGrid->horizontalHeader();
+        const int count = ColumnOf(view, "SquelchCount");
+        const auto clickCount = [&] {
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                QPoint(titles->sectionViewportPosition(count) + 5, titles->height() / 2));
+        };
+        clickCount();
+        QCOMPARE(view->RowOf(145500000), 0); // count 3 before 9
+        QVERIFY(titles->isSortIndicatorShown());
+        QCOMPARE(titles->sortIndicatorSection(), count);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+        clickCount();
+        QCOMPARE(Module->FrequencyLogQuery_->SQL(),
+            QString("Select * From FrequencyLogTable_ Order by SquelchCount Desc"));
+        QCOMPARE(view->RowOf(27555000), 0);
+        QCOMPARE(titles->sortIndicatorSection(), count);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
+        clickCount();
+        QCOMPARE(view->RowOf(145500000), 0);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+
+    // Menus and their commands have access keys, File > Exit has Ctrl+Q, the cursor buttons have tooltips.
+    void keyboardReachesTheCommands()
+    {
+        for (QAction* menu : Form->menuBar()->actions()) {
+            if (menu->isVisible())
+                QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
+        }
+        for (QMenu* menu :
+            {Form->FileMenu, Form->RadioMenu, Form->FrequenciesMenu, Form->EventLogMenu, Form->HelpMenu}) {
+            QSet<QChar> keys;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const qsizetype amp = item->text().indexOf('&');
+                QVERIFY2(amp >= 0, qPrintable(item->text()));
+                QVERIFY2(!keys.contains(item->text().at(amp + 1).toLower()), qPrintable(item->text()));
+                keys.insert(item->text().at(amp + 1).toLower());
+            }
+        }
+        QCOMPARE(Form->ExitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(Form->ContextHelpAction->shortcut(), QKeySequence(Qt::Key_F1));
+        for (QWidget* button : std::initializer_list<QWidget*> {Form->UpBitBtn, Form->LeftBitBtn,
+                 Form->RightBitBtn, Form->DownBitBtn, Form->AudioToggleToolButton,
+                 Form->SquelchRecordToolButton, Form->SearchToolButton, Form->ScanToolButton})
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+        // F1 over the playback's Clear button opens the help at its context.
+        Form->ClearBitBtn->setFocus();
+        Form->ContextHelpAction->trigger();
+        auto* help = Form->findChild<THelpForm*>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(HelpAnchorFor(Form->ClearBitBtn), QString("context10049"));
+        QCOMPARE(HelpAnchorFor(Form->FrequencyLogDBGrid), QString("VarnockMainForm"));
     }
 
     // A special frequency's cell is drawn in its colour, selected or not; others in the grid's colour.

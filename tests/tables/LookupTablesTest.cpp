@@ -271,6 +271,32 @@ private Q_SLOTS:
             QStringList {"Airport Tower (new)"});
     }
 
+    // Cells a spreadsheet would run as formulas are exported behind an apostrophe and come back unchanged.
+    void formulaCellsAreNeutralisedAndRoundTrip()
+    {
+        Exec("DELETE FROM FrequencyLookupTable_");
+        const QStringList texts {
+            "=HYPERLINK(\"x\")", "+1", "-2", "@SUM(A1)", "'=kept", "''-two", "'plain", "a=b", ""};
+        QSqlQuery insert(Module->Database());
+        QVERIFY(insert.prepare("INSERT INTO FrequencyLookupTable_ VALUES (?, 2, 'x', ?)"));
+        for (int i = 0; i < texts.size(); ++i) {
+            insert.addBindValue(1000000 + i);
+            insert.addBindValue(texts[i]);
+            QVERIFY(insert.exec());
+        }
+        const QByteArray exported = FrequencyLookupCsv(*Module);
+        for (const char* line : {"1000000,AM,x,\"'=HYPERLINK(\"\"x\"\")\"", "1000001,AM,x,'+1\r",
+                 "1000002,AM,x,'-2\r", "1000003,AM,x,'@SUM(A1)\r", "1000004,AM,x,''=kept\r",
+                 "1000005,AM,x,'''-two\r", "1000006,AM,x,'plain\r", "1000007,AM,x,a=b\r"})
+            QVERIFY2(exported.contains(line), line);
+
+        Exec("DELETE FROM FrequencyLookupTable_");
+        const TCsvImportResult result = ImportFrequencyLookupCsv(*Module, exported);
+        QVERIFY2(result.Refusals.isEmpty(), qPrintable(result.Refusals.join(u'\n')));
+        QCOMPARE(result.Added, int(texts.size()));
+        QCOMPARE(Rows("SELECT LongComment FROM FrequencyLookupTable_ ORDER BY Frequency"), texts);
+    }
+
     void specialFrequenciesRoundTrip()
     {
         Exec("INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 255, 1, 0, 1)"); // red
@@ -305,6 +331,16 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << header + "1000000,AM,a,b\n2000000,AM,\xe9t\xe9,b\n"
                                    << "line 3: the text is not UTF-8";
         QTest::newRow("empty file") << QByteArray() << "line 1: the file is empty";
+        // Read line by line: the line of an error after a field that spans lines, and after good rows.
+        QTest::newRow("error after a field over two lines")
+            << header + "1000000,AM,a,\"two\nlines\"\n2000000,XYZ,c,d\n"
+            << "line 4, column 2: RxMode: 'XYZ' is not a receive mode";
+        QTest::newRow("quote inside a plain field on a later line")
+            << header + "1000000,AM,a,b\n2000000,AM,c\"d,e\n"
+            << "line 3, column 3: a quote inside an unquoted field";
+        QTest::newRow("quoted field never closed")
+            << header + "1000000,AM,a,b\n2000000,AM,\"c,d\n3000000,AM,e,f\n"
+            << "line 3, column 3: the quoted field is never closed";
     }
     void refusedFileChangesNothing()
     {
