@@ -455,13 +455,13 @@ void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
                 QStringLiteral("No search bank selected"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, this, 0);
             return;
         }
-        const qint32 upper = ParseMHzText(SearchUpperFrequencyLabeledEdit->text());
+        const qint32 upper = ParseReceiverFrequency(SearchUpperFrequencyLabeledEdit->text());
         const qint32 step = ParseKHzText(SearchStepSizeLabeledEdit->text());
         const bool autoMode = SearchAutoModeIsOnCheckBox->isChecked();
         const int mode = qMax(0, SearchRxModeComboBox->currentIndex());
         const bool attenuator = SearchAttenuatorIsOnCheckBox->isChecked();
         const QString text = SearchBankTextLabeledEdit->text();
-        const qint32 lower = ParseMHzText(SearchLowerFrequencyLabeledEdit->text());
+        const qint32 lower = ParseReceiverFrequency(SearchLowerFrequencyLabeledEdit->text());
         driver.SetSearchData(bank, lower, upper, step, autoMode, AOR8200RxModeType(mode),
             std::uint8_t(attenuator ? 1 : 0), text.left(12));
         LoadSearchBanks(true, this);

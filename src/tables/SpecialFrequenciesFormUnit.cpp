@@ -169,14 +169,13 @@ void TLookupGridDelegate::setModelData(
         return;
     }
     try {
-        const qint32 hertz = ParseMHzText(text);
-        if (hertz <= 0)
-            throw EConvertError("a frequency must be above 0 Hz");
-        model->setData(index, hertz, Qt::EditRole);
+        model->setData(index, ParseReceiverFrequency(text), Qt::EditRole);
+    } catch (const EFrequencyOutOfRange& error) {
+        ShowMessageAtControl(QString::fromUtf8(error.what()), TMsgDlgType::mtError, MsgDlgBtn::mbOK, Grid, 0);
     } catch (const EConvertError& error) {
         ShowMessageAtControl(
-            QStringLiteral("'%1' is not a frequency (%2). Type it in MHz, as 118.1 MHz, or in "
-                           "hertz.")
+            QStringLiteral("'%1' is not a frequency (%2). Type it with its unit, as \"145.5 MHz\" or "
+                           "\"145500 kHz\", or in hertz, as \"145500000\".")
                 .arg(text, QString::fromUtf8(error.what())),
             TMsgDlgType::mtError, MsgDlgBtn::mbOK, Grid, 0);
     }

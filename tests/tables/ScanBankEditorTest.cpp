@@ -98,6 +98,51 @@ private Q_SLOTS:
             after[0] ? "0  " + FormatFrequency(after[0], 0) : QStringLiteral("0  Empty"));
     }
 
+    // The receiver takes two writes and refuses the rest: the sort stops, deletes nothing more, names what is
+    // not on the receiver now, and the next sort (once writes are taken again) puts every memory back.
+    void sortThatRunsOutOfAttemptsLosesNoMemory()
+    {
+        const QList<qint32> before {146000000, 0, 145000000, 0, 144000000, 0, 147000000, 0, 143000000, 0};
+        ReceiverState state = ReceiverState::Empty();
+        state.SetBankSize('A', 10);
+        for (int channel = 0; channel < before.size(); ++channel) {
+            if (before[channel])
+                *state.Memory('A', channel) = Held(before[channel]);
+        }
+        SimulatorOptions options;
+        options.faults.acceptedMemoryWrites = 2;
+        EditorRig rig(state, options);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.SortAttemptLimit = 3;
+        TEventLogCapture log;
+
+        form.SortMemoryBank('A');
+
+        // 143 and 144 went to channels 0 and 1, 145 already sat in channel 2; the write of 146 into channel 3
+        // was refused, so 146 (overwritten in channel 0) is not on the receiver. The later channels keep what
+        // they held.
+        QCOMPARE(Frequencies(rig.rx.simulator.State(), 'A'),
+            (QList<qint32> {143000000, 144000000, 145000000, 0, 144000000, 0, 147000000, 0, 143000000, 0}));
+        QCOMPARE(rig.tables->PendingMemories('A').size(), std::size_t(5));
+        const QString missing = log.Messages().constLast();
+        QVERIFY2(missing.startsWith("TScanBankMemoriesForm.SortMemoryBank Bank A: 1 memories are not on the "
+                                    "receiver now (M1460 " + FormatFrequency(146000000, 0) + ")"),
+            qPrintable(missing));
+        QVERIFY(missing.endsWith("the next sort of bank A puts them back"));
+
+        rig.rx.simulator.SetFaults({});
+        log.Clear();
+        form.SortMemoryBank('A');
+
+        const ReceiverState sorted = rig.rx.simulator.State();
+        QCOMPARE(Frequencies(sorted, 'A'),
+            (QList<qint32> {143000000, 144000000, 145000000, 146000000, 147000000, 0, 0, 0, 0, 0}));
+        for (int channel = 0; channel < 5; ++channel)
+            QCOMPARE(sorted.Memory('A', channel)->text, Held(sorted.Memory('A', channel)->frequency).text);
+        QCOMPARE(log.Messages(), QStringList {});
+        QVERIFY(rig.tables->PendingMemories('A').empty());
+    }
+
     void sizeChangeKeepsTheSequenceOfThePair()
     {
         ReceiverState state = ReceiverState::Empty();
@@ -196,8 +241,15 @@ private Q_SLOTS:
         QTest::newRow("text after the unit") << true << "145.5 MHz x"
                                              << "12.5 kHz"
                                              << "Invalid Frequency String 145.5 MHz x" << QStringList {};
+        const QString range = QStringLiteral(" is outside the receiver's range of 100 kHz to 3 GHz. Type the "
+                                             "frequency with its unit, as \"145.5 MHz\" or \"145500 kHz\", or "
+                                             "in hertz, as \"145500000\".");
         QTest::newRow("zero frequency") << true << "0 MHz"
-                                        << "12.5 kHz" << QString() << QStringList {};
+                                        << "12.5 kHz" << "'0 MHz'" + range << QStringList {};
+        QTest::newRow("megahertz without the unit") << true << "145.5"
+                                                    << "12.5 kHz" << "'145.5'" + range << QStringList {};
+        QTest::newRow("above 3 GHz") << true << "3000.001 MHz"
+                                     << "12.5 kHz" << "'3000.001 MHz'" + range << QStringList {};
         QTest::newRow("zero step") << true << "145.5 MHz"
                                    << "0 kHz" << QString() << QStringList {};
     }
