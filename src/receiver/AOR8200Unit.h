@@ -294,6 +294,10 @@ public:
     virtual void DeletePassFrequencyIndex(char bank, int index);
     virtual void DeleteAllPassFrequencies(char bank);
 
+Q_SIGNALS:
+    // Squelch reports were switched off: a squelch open now will not be reported closed.
+    void SquelchReportsSwitchedOff();
+
 private:
     friend class TSendCommandGetResponseThread;
     friend class TSquelchMonitoringThread;
