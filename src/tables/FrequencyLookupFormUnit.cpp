@@ -9,6 +9,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/CsvExchangeUnit.h"
 #include "tables/LookupTableModelsUnit.h"
+#include "tables/ReceiverBracketUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFrequencyLookupForm* FrequencyLookupForm = nullptr;
 
@@ -386,6 +389,25 @@ void TFrequencyLookupForm::SelectionToScanBankActionExecute()
         ShowScanBank(bank);
 }
 
+// The copy may call a channel empty that the receiver holds (after a bank size change, or a memory entered
+// on the receiver's own keys): before anything is written there, the receiver itself is asked. A channel
+// found in use is left alone and logged; the copy learns it from the read.
+bool TFrequencyLookupForm::EmptyOnReceiver(TDBAOR8200& driver, char bank, int channel)
+{
+    if (!driver.UseDatabaseCopy)
+        return true; // the read just made asked the receiver
+    MemoryChannelRecord record;
+    const bool useDatabaseCopy = std::exchange(driver.UseDatabaseCopy, false);
+    RunThenAlways([&] { driver.ReadMemoryRecord(bank, channel, record); },
+        [&](bool) { driver.UseDatabaseCopy = useDatabaseCopy; });
+    if (!record.IsEmpty)
+        AddToEventLog(LogName + QStringLiteral(".SelectionToScanBankActionExecute ") + MemoryName(bank, channel)
+                + QStringLiteral(" holds ") + FormatFrequency(record.Frequency).trimmed()
+                + QStringLiteral(" on the receiver although the copy had it empty; left as it is"),
+            clGray, false);
+    return record.IsEmpty;
+}
+
 // Each entry goes into the next empty channel; the channel just written is found used by the next entry's
 // search, which moves past it.
 void TFrequencyLookupForm::CopyToScanBank(TDBAOR8200& driver, char bank, const QList<TBankEntry>& entries)
@@ -411,6 +433,8 @@ void TFrequencyLookupForm::CopyToScanBank(TDBAOR8200& driver, char bank, const Q
             QString text;
             driver.RecallMemory(
                 bank, channel, isEmpty, passFlag, frequency, stepSize, autoMode, mode, attenuator, text);
+            if (isEmpty && !EmptyOnReceiver(driver, bank, channel))
+                isEmpty = false;
             if (!isEmpty) {
                 ++channel;
                 Pause(100);

@@ -208,6 +208,52 @@ private Q_SLOTS:
         QCOMPARE(rig.shownBanks, QList<char> {'C'});
     }
 
+    // After a bank size change (which marks the copy's channels empty) or memories entered on the receiver's
+    // keys, the copy calls used channels empty: the receiver is asked before each write, and what it holds
+    // stays.
+    void copyAsksTheReceiverBeforeWritingIntoAnEmptyChannel()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        state.SetBankSize('C', 4);
+        *state.Memory('C', 0) = HeldMemory(100000000, "kept 0");
+        *state.Memory('C', 1) = HeldMemory(101000000, "kept 1");
+        LookupRig rig(state);
+        rig.tables->SetScanBankSize('C', 4);
+        for (int channel = 0; channel < 4; ++channel)
+            rig.tables->UpdateAOR8200MemoriesTable_(
+                'C', channel, true, false, 0, 0, false, AOR8200RxModeWFM, false, QStringLiteral("?"));
+        rig.rx.driver->UseDatabaseCopy = true;
+        rig.form->ScanBankComboBox->setCurrentText("C");
+        rig.SelectRows({0, 1});
+        rig.rx.TakeCommands();
+        TEventLogCapture log;
+
+        rig.form->SelectionToScanBankAction->trigger();
+
+        QByteArrayList writes;
+        for (const QByteArray& command : rig.rx.TakeCommands()) {
+            if (command.startsWith("MX"))
+                writes << command.left(15);
+        }
+        QCOMPARE(writes, (QByteArrayList {"MXC02 RF0118100", "MXC03 RF0121500"}));
+        const ReceiverState after = rig.rx.simulator.State();
+        QCOMPARE(after.Memory('C', 0)->text, QByteArray("kept 0      "));
+        QCOMPARE(after.Memory('C', 1)->frequency, 101000000);
+        QCOMPARE(log.Messages(),
+            (QStringList {"TFrequencyLookupForm.SelectionToScanBankActionExecute C00 holds 100.000000 MHz on "
+                          "the receiver although the copy had it empty; left as it is",
+                "TFrequencyLookupForm.SelectionToScanBankActionExecute C01 holds 101.000000 MHz on the "
+                "receiver although the copy had it empty; left as it is"}));
+        // The copy learnt what the receiver holds.
+        bool isEmpty = true, flag = false;
+        std::int32_t frequency = 0, step = 0;
+        AOR8200RxModeType mode = AOR8200RxModeWFM;
+        QString text;
+        QVERIFY(rig.tables->ReadAOR8200MemoriesTable_('C', 0, isEmpty, flag, frequency, step, flag, mode, flag, text));
+        QVERIFY(!isEmpty);
+        QCOMPARE(frequency, 100000000);
+    }
+
     void copyIntoAFullOrEmptySizedBankWritesNothing_data()
     {
         QTest::addColumn<int>("size");
