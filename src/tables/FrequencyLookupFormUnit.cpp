@@ -168,6 +168,10 @@ void TFrequencyLookupForm::CreateControls()
         },
         QStringLiteral("RxMode"),
         [this](const QPoint& where) { FrequencyLookupQuery_DBGridEditButtonClick(where); }));
+    QStringList modes;
+    for (int mode = 0; mode < AOR8200RxModeCount; ++mode)
+        modes << RxModeName(AOR8200RxModeType(mode));
+    static_cast<TLookupGridDelegate*>(FrequencyLookupQuery_DBGrid->itemDelegate())->SetEllipsisChoices(modes);
     FrequencyLookupQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")), 97);
     FrequencyLookupQuery_DBGrid->horizontalHeader()->setStretchLastSection(true);
     connect(FrequencyLookupQuery_DBGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -307,7 +311,9 @@ void TFrequencyLookupForm::RxModePopupItemClick(QAction* item)
 
 void TFrequencyLookupForm::FilterEditChange()
 {
-    FModel->SaveOrReport();
+    // The row being typed is saved first, or kept (and the filter waits) when the user does not let it go.
+    if (!SaveOrAskBeforeReopen(FrequencyLookupQuery_DBGrid, FModel))
+        return;
     FModel->SetFilterText(FilterEdit->text());
     LoggedDrawFailures.clear();
 }
@@ -315,7 +321,7 @@ void TFrequencyLookupForm::FilterEditChange()
 void TFrequencyLookupForm::FrequencyLookupQuery_DBGridTitleClick(int column)
 {
     const QString field = FModel->FieldName(column);
-    if (field.isEmpty() || !FModel->SaveOrReport())
+    if (field.isEmpty() || !SaveOrAskBeforeReopen(FrequencyLookupQuery_DBGrid, FModel))
         return;
     FModel->OrderBy(field);
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QPushButton>
 #include <QSqlError>
@@ -62,6 +63,31 @@ private:
         }
     }
     std::function<void(TSpecialFrequencyAttributesForm*)> Attributes;
+    QTimer Timer;
+};
+
+// Answers every message box with the given button and keeps the boxes' texts; accepts the attributes dialog.
+class TButtonHand : public QObject {
+public:
+    explicit TButtonHand(QMessageBox::StandardButton answer)
+        : Answer(answer)
+    {
+        connect(&Timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<TSpecialFrequencyAttributesForm*>(modal); dialog && dialog->isVisible())
+                dialog->accept();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->isVisible())
+                return;
+            Texts << box->text();
+            box->button(Answer)->click();
+        });
+        Timer.start(5);
+    }
+    QStringList Texts;
+
+private:
+    QMessageBox::StandardButton Answer;
     QTimer Timer;
 };
 
@@ -353,6 +379,110 @@ private Q_SLOTS:
                 "TFrequencyLookupForm.FrequencyLookupQuery_DBGridDrawColumnCell Receive mode 12 is not a "
                 "mode of the receiver (0 to 8)"});
         QCOMPARE(log.Colours(), std::vector<TColor> {clRed});
+    }
+
+    // ---- rows being typed
+
+    // A row the table refuses (here a second 118.1 MHz AM) is not thrown away by a filter change: the user is
+    // asked, and Cancel keeps it as typed (the filter waits), OK lets it go and filters.
+    void unsavedRowSurvivesAFilterChangeUnlessThrownAway_data()
+    {
+        QTest::addColumn<bool>("throwAway");
+        QTest::newRow("kept") << false;
+        QTest::newRow("thrown away") << true;
+    }
+    void unsavedRowSurvivesAFilterChangeUnlessThrownAway()
+    {
+        QFETCH(bool, throwAway);
+        LookupRig rig;
+        TFrequencyLookupTableModel& model = *rig.form->Model();
+        QVERIFY(model.setData(model.index(1, 0), 118100000));
+        QVERIFY(model.setData(model.index(1, model.FieldIndex("ShortComment")), QString("TYPED")));
+        TButtonHand hand(throwAway ? QMessageBox::Ok : QMessageBox::Cancel);
+
+        rig.form->FilterEdit->setText("a");
+
+        QCOMPARE(hand.Texts.size(), 1);
+        QVERIFY2(hand.Texts[0].startsWith("118.100000 MHz AM is already in the lookup table"), qPrintable(hand.Texts[0]));
+        QVERIFY(hand.Texts[0].endsWith("The row being typed cannot be saved as it is. Throw it away?"));
+        if (throwAway) {
+            QVERIFY(!model.isDirty());
+            QCOMPARE(model.rowCount(), 2); // Guard and Calling
+        } else {
+            QVERIFY(model.isDirty());
+            QCOMPARE(model.rowCount(), 3);
+            QCOMPARE(model.index(1, 0).data(Qt::EditRole).toInt(), 118100000);
+            QCOMPARE(model.index(1, model.FieldIndex("ShortComment")).data().toString(), QString("TYPED"));
+        }
+        QCOMPARE(Rows(*rig.tables, "SELECT COUNT(*) FROM FrequencyLookupTable_ WHERE Frequency = 118100000"),
+            QStringList {"1"});
+    }
+
+    // Marking rows special from the lookup window refreshes the special frequencies grid: a row typed there
+    // that cannot be saved stays when the user keeps it.
+    void unsavedSpecialRowSurvivesARefreshFromTheLookupWindow()
+    {
+        LookupRig rig;
+        Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (145500000, 255, 0, 0, 0)");
+        TSpecialFrequenciesForm specials(rig.tables.get());
+        SpecialFrequenciesForm = &specials;
+        const auto restore = qScopeGuard([] { SpecialFrequenciesForm = nullptr; });
+        TSpecialFrequenciesTableModel& model = *specials.Model();
+        model.Reopen();
+        QVERIFY(model.insertRow(1));
+        QVERIFY(model.setData(model.index(1, 0), 145500000));
+        rig.SelectRows({0});
+        TButtonHand keep(QMessageBox::Cancel);
+
+        rig.form->SelectionToSpecialFrequenciesAction->trigger();
+
+        QVERIFY(!keep.Texts.isEmpty());
+        QVERIFY(keep.Texts[0].endsWith("Throw it away?"));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1, 0).data(Qt::EditRole).toInt(), 145500000);
+        QCOMPARE(Rows(*rig.tables, "SELECT Frequency FROM SpecialFrequenciesTable_ ORDER BY Frequency"),
+            (QStringList {"118100000", "145500000"}));
+    }
+
+    // A row typed with the keys alone: Insert opens it without a word, Tab goes from cell to cell, the mode is
+    // chosen with the arrow keys, and everything typed is saved when the row is left.
+    void rowTypedWithTheKeyboardAloneKeepsEverything()
+    {
+        LookupRig rig;
+        rig.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        rig.form->activateWindow();
+        rig.Grid().setFocus();
+        rig.Grid().setCurrentIndex(rig.form->Model()->index(2, 0));
+        TModalHand hand;
+        const auto type = [](const QString& text) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+        const auto key = [](Qt::Key k) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), k);
+        };
+
+        QTest::keyClick(&rig.Grid(), Qt::Key_Insert);
+        QCoreApplication::processEvents();
+        QCOMPARE(hand.Texts, QStringList {});
+        type("145.8 MHz");
+        key(Qt::Key_Tab);
+        QVERIFY(qobject_cast<QComboBox*>(QApplication::focusWidget()));
+        QCOMPARE(qobject_cast<QComboBox*>(QApplication::focusWidget())->currentText(), QString("AM"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Tab);
+        type("SHORT");
+        key(Qt::Key_Tab);
+        type("Long words");
+        key(Qt::Key_Return);
+        QTest::keyClick(&rig.Grid(), Qt::Key_Up);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(hand.Texts, QStringList {});
+        QCOMPARE(Rows(*rig.tables, "SELECT * FROM FrequencyLookupTable_ WHERE Frequency = 145800000"),
+            QStringList {"145800000|" + QString::number(int(AOR8200RxModeAM) + 1) + "|SHORT|Long words"});
     }
 
     // ---- the special frequencies window
