@@ -38,8 +38,6 @@ TScanBankMemoriesForm* ScanBankMemoriesForm = nullptr;
 
 namespace {
 
-constexpr int RewriteAttemptLimit = 101;
-
 const QString ClassName = QStringLiteral("TScanBankMemoriesForm");
 
 TDBAOR8200& Rx(TDBAOR8200* driver)
@@ -385,7 +383,7 @@ void TScanBankMemoriesForm::StartScan()
 void TScanBankMemoriesForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QWidget* focus = QApplication::focusWidget();
+        QWidget* focus = focusWidget();
         QPushButton* button = nullptr;
         if (focus && MemoryDataGroupBox->isAncestorOf(focus))
             button = SaveMemoryBitBtn;

@@ -30,8 +30,10 @@ public:
 
     TDBAOR8200* Driver = nullptr; // not owned
     bool LoadedOnce = false;
-    // Failed tries a sort may spend in all before it stops (tests lower it).
+    // Failed tries a sort may spend in all, and a size change on one channel, before they stop (tests
+    // lower them).
     int SortAttemptLimit = 100;
+    int RewriteAttemptLimit = 101;
 
     void LoadScanBanks(bool useDatabaseCopy, QWidget* owner);
     void LoadScanBankMemories(char bank, QWidget* owner);

@@ -446,6 +446,11 @@ void TSearchBankMemoriesForm::SearchBanksRadioGroupClick()
 void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
 {
     TDBAOR8200& driver = EditorDriver(Driver);
+    // The limits are checked before anything goes to the receiver.
+    if (SelectedBank()) {
+        ParseReceiverFrequency(SearchUpperFrequencyLabeledEdit->text());
+        ParseReceiverFrequency(SearchLowerFrequencyLabeledEdit->text());
+    }
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = false;
     RunInReceiverBracket(driver, bracket, [&] {

@@ -172,6 +172,50 @@ private Q_SLOTS:
         QCOMPARE(form.ScanMemoriesRadioGroup->count(), 30);
     }
 
+    // The receiver takes one write of the rewrite after a size change and refuses the rest: the rewrite
+    // stops, the memories it could not put back are kept and named per bank, and sorting each bank once the
+    // receiver takes writes again brings every one of them back.
+    void sizeChangeThatStopsLosesNoMemory()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        for (const auto& [bank, channel, frequency] : {std::tuple {'B', 0, 118100000}, {'B', 49, 118200000},
+                 {'b', 0, 118300000}, {'b', 31, 118400000}, {'b', 49, 118500000}})
+            *state.Memory(bank, channel) = Held(frequency);
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.RewriteAttemptLimit = 2;
+        form.LoadScanBanks(true, &form);
+        form.ScanBanksRadioGroup->setItemIndex(11); // "b"
+        form.ScanBankSizeSpinEdit->setValue(60);
+        FaultOptions faults;
+        faults.acceptedMemoryWrites = 1;
+        rig.rx.simulator.SetFaults(faults);
+        TEventLogCapture log;
+        {
+            TDialogAnswerer answers;
+            form.SetScanBankSizeClick();
+        }
+        QCOMPARE(rig.rx.simulator.State().BankSize('b'), 60);
+        // 118.1 (B00) and 118.2 (now b09, as the pair's sequence keeps it) were written; the empty rows
+        // before them had already deleted the receiver's re-sorted 118.3 to 118.5.
+        const QStringList named = log.Messages().filter("are not on the receiver now");
+        QVERIFY2(named.size() == 1, qPrintable(log.Messages().join("\n")));
+        QVERIFY2(named[0].startsWith("TScanBankMemoriesForm.SetScanBankSizeClick Bank b: 3 memories are not on "
+                                     "the receiver now (M1183 " + FormatFrequency(118300000, 0)),
+            qPrintable(named[0]));
+        QCOMPARE(rig.tables->PendingMemories('b').size(), std::size_t(3));
+        QVERIFY(rig.tables->PendingMemories('B').empty());
+
+        rig.rx.simulator.SetFaults({});
+        form.SortMemoryBank('b');
+        const ReceiverState after = rig.rx.simulator.State();
+        QCOMPARE(Frequencies(after, 'B').mid(0, 2), (QList<qint32> {118100000, 0}));
+        QCOMPARE(Frequencies(after, 'b').mid(0, 5),
+            (QList<qint32> {118200000, 118300000, 118400000, 118500000, 0}));
+        QCOMPARE(Frequencies(after, 'b').count(0), 56);
+        QVERIFY(rig.tables->PendingMemories('b').empty());
+    }
+
     void pairThatDoesNotAddUpStopsBeforeAnySizeIsSent()
     {
         ReceiverState state = ReceiverState::Empty();
@@ -227,6 +271,69 @@ private Q_SLOTS:
         }
         // Loading sent nothing back through the controls' own handlers.
         QCOMPARE(rig.rx.simulator.State().scanGroups[3], state.scanGroups[3]);
+    }
+
+    // After a sort or a change of bank the box no longer names a memory that may have moved away: it is
+    // empty, and Update and Delete wait for a channel to be chosen.
+    void memoryDataBoxIsClearedWhenTheListIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("sort") << true;
+        QTest::newRow("another bank") << false;
+    }
+    void memoryDataBoxIsClearedWhenTheListIsMadeAgain()
+    {
+        QFETCH(bool, sort);
+        ReceiverState state = ReceiverState::Empty();
+        state.SetBankSize('A', 10);
+        *state.Memory('A', 2) = Held(132850000);
+        *state.Memory('A', 5) = Held(118500000);
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.LoadScanBanks(true, &form);
+        form.ScanMemoriesRadioGroup->setItemIndex(5);
+        QCOMPARE(form.ScanChannelLabel->text(), QStringLiteral("05"));
+        QVERIFY(form.SaveMemoryBitBtn->isEnabled());
+        QVERIFY(form.MemoryDeleteBitBtn->isEnabled());
+
+        if (sort)
+            form.SortMemoryBank('A');
+        else
+            form.ScanBanksRadioGroup->setItemIndex(1);
+
+        QCOMPARE(form.ScanBankLabel->text(), QString());
+        QCOMPARE(form.ScanChannelLabel->text(), QString());
+        QCOMPARE(form.ScanFrequencyLabeledEdit->text(), QString());
+        QVERIFY(!form.SaveMemoryBitBtn->isEnabled());
+        QVERIFY(!form.MemoryDeleteBitBtn->isEnabled());
+        rig.Commands();
+        TDialogAnswerer answers;
+        form.SaveMemoryBitBtnClick();
+        QCOMPARE(answers.Texts, QStringList {"No memory selected"});
+        QCOMPARE(rig.CommandsStartingWith("MX"), QByteArrayList {});
+        QCOMPARE(rig.rx.simulator.State().Memory('A', sort ? 0 : 2)->frequency, sort ? 118500000 : 132850000);
+    }
+
+    // Enter presses the default button of the panel being typed in: Update in the Memory Data box, Set Text
+    // beside the bank text.
+    void enterPressesThePanelsDefaultButton()
+    {
+        EditorRig rig;
+        TScanBankMemoriesForm form(&rig.driver());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.LoadScanBanks(true, &form);
+        form.ScanMemoriesRadioGroup->setItemIndex(4);
+        form.ScanFrequencyLabeledEdit->setText(QStringLiteral("145.5 MHz"));
+        form.ScanStepSizeLabeledEdit->setText(QStringLiteral("12.5 kHz"));
+        form.ScanTextLabeledEdit->setFocus();
+        QTest::keyClick(form.ScanTextLabeledEdit, Qt::Key_Return);
+        QCOMPARE(rig.rx.simulator.State().Memory('A', 4)->frequency, 145500000);
+
+        form.ScanBankTextLabeledEdit->setText(QStringLiteral("AIRBAND"));
+        form.ScanBankTextLabeledEdit->setFocus();
+        QTest::keyClick(form.ScanBankTextLabeledEdit, Qt::Key_Enter);
+        QCOMPARE(rig.rx.simulator.State().BankText('A').trimmed(), QByteArray("AIRBAND"));
     }
 
     void updateRefusesWhatItCannotWrite_data()
