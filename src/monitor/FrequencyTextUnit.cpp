@@ -83,12 +83,13 @@ qint32 ParseReceiverFrequency(const QString& text)
             return inKHz ? ParseKHzText(text) : ParseMHzText(text); // the unit parser's own complaint
         throw;
     }
-    if (hertz < double(LowestReceiverFrequency) || hertz > double(HighestReceiverFrequency))
-        throw EFrequencyOutOfRange(
-            QStringLiteral("'%1' is outside the receiver's range of 100 kHz to 3 GHz. Type the frequency "
-                           "with its unit, as \"145.5 MHz\" or \"145500 kHz\", or in hertz, as \"145500000\".")
-                .arg(text.trimmed())
-                .toStdString());
+    if (hertz < double(LowestReceiverFrequency) || hertz > double(HighestReceiverFrequency)) {
+        const QString message
+            = QStringLiteral("'%1' is outside the receiver's range of 100 kHz to 3 GHz. Type "
+                             "the frequency with its unit, as \"145.5 MHz\" or \"145500 "
+                             "kHz\", or in hertz, as \"145500000\".");
+        throw EFrequencyOutOfRange(message.arg(text.trimmed()).toStdString());
+    }
     return inKHz ? ParseKHzText(text) : ParseMHzText(text);
 }
 

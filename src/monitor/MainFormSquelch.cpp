@@ -184,8 +184,8 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
 void TVarnockMainForm::CloseSquelchPeriod(
     TDateTime now, int level, bool isSearch, char bank, std::int32_t channel)
 {
-    const double duration
-        = SquelchState->OpenPeriod.IsRunning() ? SquelchState->OpenPeriod.ElapsedDays() : now - SquelchOpenTime;
+    const double duration = SquelchState->OpenPeriod.IsRunning() ? SquelchState->OpenPeriod.ElapsedDays()
+                                                                 : now - SquelchOpenTime;
     SquelchState->OpenPeriod.Stop();
     StopRecording();
     SetTraceColour(clGray);

@@ -607,7 +607,8 @@ void TVarnockMainForm::CreateDriver()
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     // A transfer switches reports off: an open period ends there, so it counts no time that was not heard.
-    connect(Driver.get(), &TAOR8200::SquelchReportsSwitchedOff, this, &TVarnockMainForm::EndOpenSquelchPeriod);
+    connect(
+        Driver.get(), &TAOR8200::SquelchReportsSwitchedOff, this, &TVarnockMainForm::EndOpenSquelchPeriod);
     Driver->UseDatabaseCopy = true;
 }
 

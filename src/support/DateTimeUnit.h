@@ -1,6 +1,7 @@
 #pragma once
 // Date-times are days since 1899-12-30 00:00 local time, the time of day being the fraction of the wall clock
-// (so 0.25 is 06:00 also on a day when the clocks change). Durations are measured on a clock that does not jump.
+// (so 0.25 is 06:00 also on a day when the clocks change). Durations are measured on a clock that does not
+// jump.
 
 #include <QDateTime>
 
@@ -25,7 +26,10 @@ public:
     void Start() { Started = MonotonicMilliseconds(); }
     void Stop() { Started = -1; }
     bool IsRunning() const { return Started >= 0; }
-    double ElapsedDays() const { return IsRunning() ? double(MonotonicMilliseconds() - Started) / MillisecondsPerDay : 0; }
+    double ElapsedDays() const
+    {
+        return IsRunning() ? double(MonotonicMilliseconds() - Started) / MillisecondsPerDay : 0;
+    }
 
 private:
     qint64 Started = -1;

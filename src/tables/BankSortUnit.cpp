@@ -56,9 +56,11 @@ QString MissingMemoriesLine(char bank, const std::vector<MemoryChannelRecord>& m
 {
     QStringList names;
     for (const MemoryChannelRecord& memory : missing)
-        names.append(memory.Text.ToString().trimmed() + QLatin1Char(' ') + FormatFrequency(memory.Frequency, 0));
-    return QStringLiteral("Bank %1: %2 memories are not on the receiver now (%3); they are kept, and the next "
-                          "sort of bank %1 puts them back")
+        names.append(
+            memory.Text.ToString().trimmed() + QLatin1Char(' ') + FormatFrequency(memory.Frequency, 0));
+    return QStringLiteral(
+        "Bank %1: %2 memories are not on the receiver now (%3); they are kept, and the next "
+        "sort of bank %1 puts them back")
         .arg(QLatin1Char(bank))
         .arg(missing.size())
         .arg(names.join(QStringLiteral(", ")));

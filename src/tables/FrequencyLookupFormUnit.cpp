@@ -407,8 +407,9 @@ bool TFrequencyLookupForm::EmptyOnReceiver(TDBAOR8200& driver, char bank, int ch
     RunThenAlways([&] { driver.ReadMemoryRecord(bank, channel, record); },
         [&](bool) { driver.UseDatabaseCopy = useDatabaseCopy; });
     if (!record.IsEmpty)
-        AddToEventLog(LogName + QStringLiteral(".SelectionToScanBankActionExecute ") + MemoryName(bank, channel)
-                + QStringLiteral(" holds ") + FormatFrequency(record.Frequency).trimmed()
+        AddToEventLog(LogName + QStringLiteral(".SelectionToScanBankActionExecute ")
+                + MemoryName(bank, channel) + QStringLiteral(" holds ")
+                + FormatFrequency(record.Frequency).trimmed()
                 + QStringLiteral(" on the receiver although the copy had it empty; left as it is"),
             clGray, false);
     return record.IsEmpty;

@@ -54,6 +54,22 @@ bool FirstRow(QSqlQuery& query)
     return query.next();
 }
 
+// Runs work as one transaction: all of its writes or none (a transaction already open is joined).
+void InTransaction(const QSqlDatabase& database, const std::function<void()>& work)
+{
+    QSqlDatabase connection = database;
+    const bool own = connection.transaction();
+    try {
+        work();
+        if (own && !connection.commit())
+            throw EDatabaseError(connection.lastError().text());
+    } catch (...) {
+        if (own)
+            connection.rollback();
+        throw;
+    }
+}
+
 // A writer's failure goes to the event log as "TDataModule1." + name + " " + message, in red with a beep;
 // passOn decides whether the caller sees it as well.
 void Logged(const QString& name, bool passOn, const std::function<void()>& write)
@@ -112,21 +128,13 @@ void SetGroupColumn(const QSqlDatabase& database, const GroupTable& t, int group
                                 QLatin1String(t.Level), QLatin1String(t.Pause), QLatin1String(t.Delay),
                                 QLatin1String(t.Group));
     // One transaction, so that a failing update does not leave a fresh default row behind.
-    QSqlDatabase connection = database;
-    const bool own = connection.transaction();
-    try {
+    InTransaction(database, [&] {
         Run(database, sql, {groupIndex});
         Run(database,
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(QLatin1String(t.Table), QLatin1String(column), QLatin1String(t.Key)),
             {value, groupIndex});
-        if (own && !connection.commit())
-            throw EDatabaseError(connection.lastError().text());
-    } catch (...) {
-        if (own)
-            connection.rollback();
-        throw;
-    }
+    });
 }
 
 bool GetGroupValue(
@@ -211,19 +219,11 @@ void TDataModule1::EmptyScanBankMemories(char bank)
             channels << query.value(0).toInt();
     }
     // All channels or none: a failure half-way does not leave the bank half emptied.
-    QSqlDatabase connection = Database();
-    const bool own = connection.transaction();
-    try {
+    InTransaction(Database(), [&] {
         for (const int channel : channels)
             UpdateAOR8200MemoriesTable_(
                 bank, channel, true, false, 0, 0, false, AOR8200RxModeWFM, false, "?");
-        if (own && !connection.commit())
-            throw EDatabaseError(connection.lastError().text());
-    } catch (...) {
-        if (own)
-            connection.rollback();
-        throw;
-    }
+    });
 }
 
 // ---- Scan banks ----
@@ -516,21 +516,14 @@ bool ParsePending(char bank, const QString& value, MemoryChannelRecord& memory)
 
 void TDataModule1::KeepPendingMemories(char bank, const std::vector<MemoryChannelRecord>& memories)
 {
-    QSqlDatabase connection = Database();
-    const bool own = connection.transaction();
-    try {
+    InTransaction(Database(), [&] {
         ReleasePendingMemories(bank);
         for (std::size_t i = 0; i < memories.size(); ++i)
-            Run(Database(), QStringLiteral("INSERT INTO OptionsTable_ (OptionName, OptionValue) VALUES (?, ?)"),
+            Run(Database(),
+                QStringLiteral("INSERT INTO OptionsTable_ (OptionName, OptionValue) VALUES (?, ?)"),
                 {PendingPattern(bank) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
                     PendingValue(memories[i])});
-        if (own && !connection.commit())
-            throw EDatabaseError(connection.lastError().text());
-    } catch (...) {
-        if (own)
-            connection.rollback();
-        throw;
-    }
+    });
 }
 
 std::vector<MemoryChannelRecord> TDataModule1::PendingMemories(char bank)

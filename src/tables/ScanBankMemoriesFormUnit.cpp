@@ -25,11 +25,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QVBoxLayout>
-#include <QScopeGuard>
 
 #include <exception>
 #include <vector>
@@ -799,7 +799,8 @@ void TScanBankMemoriesForm::SortMemoryBank(char bank)
                 if (missing.empty())
                     Tables().ReleasePendingMemories(bank);
                 else
-                    LogError(ClassName + QStringLiteral(".SortMemoryBank ") + MissingMemoriesLine(bank, missing));
+                    LogError(
+                        ClassName + QStringLiteral(".SortMemoryBank ") + MissingMemoriesLine(bank, missing));
             },
             [&](bool) {
                 driver.UseDatabaseCopy = useDatabaseCopy;
@@ -1000,7 +1001,8 @@ bool TScanBankMemoriesForm::RewriteChannel(char bank, int channel, int size, con
     return false;
 }
 
-void TScanBankMemoriesForm::KeepPairPending(char upper, char lower, const std::vector<MemoryChannelRecord>& rows)
+void TScanBankMemoriesForm::KeepPairPending(
+    char upper, char lower, const std::vector<MemoryChannelRecord>& rows)
 {
     for (const char bank : {upper, lower}) {
         std::vector<MemoryChannelRecord> held;

@@ -214,8 +214,9 @@ bool SaveOrAskBeforeReopen(QTableView* grid, TLookupTableModel* model)
     const QString refusal = model->SaveQuietly();
     if (refusal.isEmpty())
         return true;
-    if (ShowMessageAtControl(refusal + QStringLiteral("\n\nThe row being typed cannot be saved as it is. "
-                                                      "Throw it away?"),
+    if (ShowMessageAtControl(refusal
+                + QStringLiteral("\n\nThe row being typed cannot be saved as it is. "
+                                 "Throw it away?"),
             TMsgDlgType::mtConfirmation, MsgDlgBtn::mbOK | MsgDlgBtn::mbCancel, grid, 0)
         != mrOk)
         return false;
@@ -305,8 +306,8 @@ void SetUpLookupGrid(QTableView* grid, TLookupTableModel* model, const QString& 
 
     // Leaving a row saves it; a row just added is checked only when the user leaves it, not when it appears.
     // The view's own hook submits at every row change, the new row's arrival included: it is replaced.
-    QObject::disconnect(grid->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model,
-        SLOT(submit()));
+    QObject::disconnect(
+        grid->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model, SLOT(submit()));
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
         [model](const QModelIndex&, const QModelIndex& previous) {
             if (previous.isValid() && model->PendingRow() == previous.row())

@@ -44,12 +44,14 @@ private Q_SLOTS:
     // activation is held and handed over once the first says it is ready, and only then.
     void activationDuringStartUpIsHeldUntilReady()
     {
-        const QString identity = QStringLiteral("varnock-test-") + QString::number(QCoreApplication::applicationPid());
+        const QString identity
+            = QStringLiteral("varnock-test-") + QString::number(QCoreApplication::applicationPid());
         TSingleInstance first(identity);
         QVERIFY(first.Claim());
         QList<QPair<quint32, quint32>> received;
-        connect(&first, &TSingleInstance::MessageReceived, this,
-            [&](quint32 wParam, quint32 lParam) { received.append({wParam, lParam}); });
+        connect(&first, &TSingleInstance::MessageReceived, this, [&](quint32 wParam, quint32 lParam) {
+            received.append({wParam, lParam});
+        });
         TSingleInstance second(identity);
         QVERIFY(!second.Claim());
         QVERIFY(second.SendMessage(1, 0));

@@ -3,10 +3,10 @@
 #include "monitor/ActivityBinsUnit.h"
 #include "monitor/SeriesTableUnit.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>

@@ -91,8 +91,8 @@ private Q_SLOTS:
         }
     }
 
-    // What the editors and grids take for the receiver: the three ways of typing, and the range (0 where it is
-    // refused as outside it, -1 where the text is no frequency at all).
+    // What the editors and grids take for the receiver: the three ways of typing, and the range (0 where it
+    // is refused as outside it, -1 where the text is no frequency at all).
     void receiverFrequency_data()
     {
         QTest::addColumn<QString>("text");

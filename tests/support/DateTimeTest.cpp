@@ -32,14 +32,14 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<double>("days");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("spring, before") << QDateTime(QDate(2026, 3, 29), QTime(1, 30)) << 46110 + 1.5 / 24
-                                        << "2026-03-29 01:30:00";
-        QTest::newRow("spring, after") << QDateTime(QDate(2026, 3, 29), QTime(3, 30)) << 46110 + 3.5 / 24
-                                       << "2026-03-29 03:30:00";
+        QTest::newRow("spring, before")
+            << QDateTime(QDate(2026, 3, 29), QTime(1, 30)) << 46110 + 1.5 / 24 << "2026-03-29 01:30:00";
+        QTest::newRow("spring, after")
+            << QDateTime(QDate(2026, 3, 29), QTime(3, 30)) << 46110 + 3.5 / 24 << "2026-03-29 03:30:00";
         QTest::newRow("spring, evening") << QDateTime(QDate(2026, 3, 29), QTime(23, 59, 59))
                                          << 46110 + 86399.0 / 86400 << "2026-03-29 23:59:59";
-        QTest::newRow("autumn, noon") << QDateTime(QDate(2026, 10, 25), QTime(12, 0)) << 46320.5
-                                      << "2026-10-25 12:00:00";
+        QTest::newRow("autumn, noon")
+            << QDateTime(QDate(2026, 10, 25), QTime(12, 0)) << 46320.5 << "2026-10-25 12:00:00";
         QTest::newRow("autumn, after") << QDateTime(QDate(2026, 10, 25), QTime(3, 0, 10))
                                        << 46320 + 10800.0 / 86400 + 10.0 / 86400 << "2026-10-25 03:00:10";
     }
@@ -57,8 +57,8 @@ private Q_SLOTS:
     // -3580 s.
     void periodAcrossTheAutumnChange()
     {
-        const QDateTime opened = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 10, 25), QTime(0, 59, 50),
-            Qt::UTC).toSecsSinceEpoch());
+        const QDateTime opened = QDateTime::fromSecsSinceEpoch(
+            QDateTime(QDate(2026, 10, 25), QTime(0, 59, 50), Qt::UTC).toSecsSinceEpoch());
         QCOMPARE(opened.toString("hh:mm:ss"), QStringLiteral("02:59:50"));
         QDateTime wall = opened;
         qint64 monotonic = 5000;

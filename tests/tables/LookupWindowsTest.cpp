@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,7 +74,8 @@ public:
     {
         connect(&Timer, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<TSpecialFrequencyAttributesForm*>(modal); dialog && dialog->isVisible())
+            if (auto* dialog = qobject_cast<TSpecialFrequencyAttributesForm*>(modal);
+                dialog && dialog->isVisible())
                 dialog->accept();
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box || !box->isVisible())
@@ -275,7 +276,8 @@ private Q_SLOTS:
         std::int32_t frequency = 0, step = 0;
         AOR8200RxModeType mode = AOR8200RxModeWFM;
         QString text;
-        QVERIFY(rig.tables->ReadAOR8200MemoriesTable_('C', 0, isEmpty, flag, frequency, step, flag, mode, flag, text));
+        QVERIFY(rig.tables->ReadAOR8200MemoriesTable_(
+            'C', 0, isEmpty, flag, frequency, step, flag, mode, flag, text));
         QVERIFY(!isEmpty);
         QCOMPARE(frequency, 100000000);
     }
@@ -403,7 +405,8 @@ private Q_SLOTS:
         rig.form->FilterEdit->setText("a");
 
         QCOMPARE(hand.Texts.size(), 1);
-        QVERIFY2(hand.Texts[0].startsWith("118.100000 MHz AM is already in the lookup table"), qPrintable(hand.Texts[0]));
+        QVERIFY2(hand.Texts[0].startsWith("118.100000 MHz AM is already in the lookup table"),
+            qPrintable(hand.Texts[0]));
         QVERIFY(hand.Texts[0].endsWith("The row being typed cannot be saved as it is. Throw it away?"));
         if (throwAway) {
             QVERIFY(!model.isDirty());
@@ -444,8 +447,8 @@ private Q_SLOTS:
             (QStringList {"118100000", "145500000"}));
     }
 
-    // A row typed with the keys alone: Insert opens it without a word, Tab goes from cell to cell, the mode is
-    // chosen with the arrow keys, and everything typed is saved when the row is left.
+    // A row typed with the keys alone: Insert opens it without a word, Tab goes from cell to cell, the mode
+    // is chosen with the arrow keys, and everything typed is saved when the row is left.
     void rowTypedWithTheKeyboardAloneKeepsEverything()
     {
         LookupRig rig;

@@ -126,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(rig.tables->PendingMemories('A').size(), std::size_t(5));
         const QString missing = log.Messages().constLast();
         QVERIFY2(missing.startsWith("TScanBankMemoriesForm.SortMemoryBank Bank A: 1 memories are not on the "
-                                    "receiver now (M1460 " + FormatFrequency(146000000, 0) + ")"),
+                                    "receiver now (M1460 "
+                     + FormatFrequency(146000000, 0) + ")"),
             qPrintable(missing));
         QVERIFY(missing.endsWith("the next sort of bank A puts them back"));
 
@@ -200,8 +201,10 @@ private Q_SLOTS:
         // before them had already deleted the receiver's re-sorted 118.3 to 118.5.
         const QStringList named = log.Messages().filter("are not on the receiver now");
         QVERIFY2(named.size() == 1, qPrintable(log.Messages().join("\n")));
-        QVERIFY2(named[0].startsWith("TScanBankMemoriesForm.SetScanBankSizeClick Bank b: 3 memories are not on "
-                                     "the receiver now (M1183 " + FormatFrequency(118300000, 0)),
+        QVERIFY2(
+            named[0].startsWith("TScanBankMemoriesForm.SetScanBankSizeClick Bank b: 3 memories are not on "
+                                "the receiver now (M1183 "
+                + FormatFrequency(118300000, 0)),
             qPrintable(named[0]));
         QCOMPARE(rig.tables->PendingMemories('b').size(), std::size_t(3));
         QVERIFY(rig.tables->PendingMemories('B').empty());
@@ -348,15 +351,19 @@ private Q_SLOTS:
         QTest::newRow("text after the unit") << true << "145.5 MHz x"
                                              << "12.5 kHz"
                                              << "Invalid Frequency String 145.5 MHz x" << QStringList {};
-        const QString range = QStringLiteral(" is outside the receiver's range of 100 kHz to 3 GHz. Type the "
-                                             "frequency with its unit, as \"145.5 MHz\" or \"145500 kHz\", or "
-                                             "in hertz, as \"145500000\".");
+        const QString range
+            = QStringLiteral(" is outside the receiver's range of 100 kHz to 3 GHz. Type the "
+                             "frequency with its unit, as \"145.5 MHz\" or \"145500 kHz\", or "
+                             "in hertz, as \"145500000\".");
         QTest::newRow("zero frequency") << true << "0 MHz"
-                                        << "12.5 kHz" << "'0 MHz'" + range << QStringList {};
+                                        << "12.5 kHz"
+                                        << "'0 MHz'" + range << QStringList {};
         QTest::newRow("megahertz without the unit") << true << "145.5"
-                                                    << "12.5 kHz" << "'145.5'" + range << QStringList {};
+                                                    << "12.5 kHz"
+                                                    << "'145.5'" + range << QStringList {};
         QTest::newRow("above 3 GHz") << true << "3000.001 MHz"
-                                     << "12.5 kHz" << "'3000.001 MHz'" + range << QStringList {};
+                                     << "12.5 kHz"
+                                     << "'3000.001 MHz'" + range << QStringList {};
         QTest::newRow("zero step") << true << "145.5 MHz"
                                    << "0 kHz" << QString() << QStringList {};
     }
