@@ -488,6 +488,27 @@ private Q_SLOTS:
             QStringList {"145800000|" + QString::number(int(AOR8200RxModeAM) + 1) + "|SHORT|Long words"});
     }
 
+    // "145.8" alone is hertz, outside the receiver's range: refused with the range and the units, nothing
+    // saved (it used to be stored as 0.000146 MHz).
+    void frequencyOutsideTheRangeIsRefusedInTheGrid()
+    {
+        LookupRig rig;
+        TFrequencyLookupTableModel& model = *rig.form->Model();
+        const QModelIndex frequency = model.index(0, model.FieldIndex("Frequency"));
+        QLineEdit edit;
+        edit.setText("145.8");
+        TModalHand hand;
+        rig.Grid().itemDelegate()->setModelData(&edit, &model, frequency);
+        QCOMPARE(hand.Texts,
+            QStringList {
+                "'145.8' is outside the receiver's range of 100 kHz to 3 GHz. Type the frequency with its "
+                "unit, as \"145.5 MHz\" or \"145500 kHz\", or in hertz, as \"145500000\"."});
+        QVERIFY(!model.isDirty());
+        edit.setText("145800 kHz");
+        rig.Grid().itemDelegate()->setModelData(&edit, &model, frequency);
+        QCOMPARE(frequency.data(Qt::EditRole).toInt(), 145800000);
+    }
+
     // ---- the special frequencies window
 
     void colourCellIsSavedAtOnce()
