@@ -167,6 +167,11 @@ public:
     TAutoResetEvent AccessEvent {true};
     int RetryCount = 5;
 
+Q_SIGNALS:
+    // Squelch reports were switched off: a squelch open now will not be reported closed.
+    void SquelchReportsSwitchedOff();
+
+public:
     std::uint8_t GetCommPortNumber();
     // Closes the current port and opens port number (1-255 of the port table); 0 only closes.
     void SetCommPortNumber(std::uint8_t number);
@@ -293,10 +298,6 @@ public:
     // Accepts CR LF and also no reply at all: receivers differ in how they acknowledge this deletion.
     virtual void DeletePassFrequencyIndex(char bank, int index);
     virtual void DeleteAllPassFrequencies(char bank);
-
-Q_SIGNALS:
-    // Squelch reports were switched off: a squelch open now will not be reported closed.
-    void SquelchReportsSwitchedOff();
 
 private:
     friend class TSendCommandGetResponseThread;
