@@ -21,6 +21,7 @@ class QSize;
 class QSqlError;
 class TFrequencyLogView;
 class BankLetterSet;
+struct MemoryChannelRecord;
 enum AOR8200RxModeType : std::uint8_t;
 
 // The scan bank label that marks "not known": one character of code 255.
@@ -191,6 +192,12 @@ public:
         bool& attenuator, QString& text);
     // Every stored channel of the bank becomes empty ("?", frequency 0); no row is added.
     void EmptyScanBankMemories(char bank);
+    // The memories a sort or a bank size change is moving, kept until every one is back on the receiver
+    // (a failed, crashed or cut-off series leaves them here for the next sort of the bank). Keeping
+    // replaces the bank's set in one transaction; both pass failures on.
+    void KeepPendingMemories(char bank, const std::vector<MemoryChannelRecord>& memories);
+    std::vector<MemoryChannelRecord> PendingMemories(char bank);
+    void ReleasePendingMemories(char bank);
 
     // A new row gets the other value's marker: NoBankText for the label, -1 for the size. Both log as
     // "SetScanBankText" and pass a failure on.

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 TSingleInstance::TSingleInstance(const QString& identity, QObject* parent)
     : QObject(parent)
     , Name(identity + u'-' + QString::number(getuid()))
@@ -44,10 +46,27 @@ void TSingleInstance::AcceptConnection()
             while (socket->canReadLine()) {
                 const QList<QByteArray> words = socket->readLine().trimmed().split(' ');
                 if (words.size() == 2)
-                    Q_EMIT MessageReceived(words[0].toUInt(), words[1].toUInt());
+                    Receive(words[0].toUInt(), words[1].toUInt());
             }
         });
     }
+}
+
+void TSingleInstance::Receive(quint32 wParam, quint32 lParam)
+{
+    if (!Ready) {
+        if (!Held.contains(qMakePair(wParam, lParam)))
+            Held.append(qMakePair(wParam, lParam));
+        return;
+    }
+    Q_EMIT MessageReceived(wParam, lParam);
+}
+
+void TSingleInstance::SetReady()
+{
+    Ready = true;
+    for (const auto& [wParam, lParam] : std::exchange(Held, {}))
+        Q_EMIT MessageReceived(wParam, lParam);
 }
 
 bool TSingleInstance::SendMessage(quint32 wParam, quint32 lParam) const

@@ -2,8 +2,10 @@
 // One running copy per user and temporary folder: a lock file stands for the named mutex, a local socket for
 // the activation message that a second start sends to the first before it ends.
 
+#include <QList>
 #include <QLockFile>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -25,6 +27,9 @@ public:
     // Hands the message to the running copy; false when none answers.
     bool SendMessage(quint32 wParam, quint32 lParam) const;
     QString ServerName() const { return Name; }
+    // Until the program is ready (its main window shown), messages are held and then handed over, so that a
+    // second start during a long start-up (a message box of its own, a slow receiver search) is not lost.
+    void SetReady();
 
 Q_SIGNALS:
     // The activation message arrives with wParam 1 and lParam 0.
@@ -32,8 +37,11 @@ Q_SIGNALS:
 
 private:
     void AcceptConnection();
+    void Receive(quint32 wParam, quint32 lParam);
 
     QString Name;
     std::unique_ptr<QLockFile> Lock;
     QLocalServer* Server = nullptr;
+    bool Ready = false;
+    QList<QPair<quint32, quint32>> Held;
 };

@@ -35,5 +35,7 @@ int main(int argc, char** argv)
     }
     QObject::connect(&instance, &TSingleInstance::MessageReceived, VarnockMainForm,
         &TVarnockMainForm::ApplicationEvents1Message);
+    // Activations that came during the start-up are handed over now that the main window is shown.
+    instance.SetReady();
     return application.exec();
 }

@@ -2,8 +2,6 @@
 
 #include "monitor/FrequencyTextUnit.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,10 +36,9 @@ void AdvanceActivitySeries(TActivitySeries& series, int binMinutes, int windowMi
 
 QString FormatAxisValue(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::DefaultNumberOptions); // group thousands, also in the C locale
-    QString text = locale.toString(value, 'f', 3);
-    const QChar point = locale.decimalPoint().at(0);
+    // As the axes' "%g" labels: a point for decimals, no thousands separators, whatever the user's locale.
+    QString text = QString::number(value, 'f', 3);
+    const QChar point = u'.';
     if (text.contains(point)) {
         while (text.endsWith(u'0'))
             text.chop(1);

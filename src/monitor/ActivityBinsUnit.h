@@ -20,7 +20,8 @@ TDateTime BinEnd(TDateTime t, int binMinutes);
 // points older than the window; an existing bin (the last point lies at or after t) just accumulates.
 void AdvanceActivitySeries(TActivitySeries& series, int binMinutes, int windowMinutes, double y, TDateTime t);
 
-// A value as the chart's vertical axes label it: thousands separated, up to three decimals.
+// A value as the chart's vertical axes label it: decimal point, no thousands separators, up to three
+// decimals.
 QString FormatAxisValue(double value);
 
 // The activity chart's title: the last values of both series, three blanks apart.

@@ -66,6 +66,33 @@ qint32 ParseKHzText(const QString& text)
     return ParseWithUnit(text, QStringLiteral("kHz"), 1000.0);
 }
 
+qint32 ParseReceiverFrequency(const QString& text)
+{
+    const bool inKHz = text.contains(QStringLiteral("kHz"));
+    const QString unit = inKHz ? QStringLiteral("kHz") : QStringLiteral("MHz");
+    const double multiplier = !text.contains(unit) ? 1.0 : inKHz ? 1000.0 : 1000000.0;
+    QString number = text;
+    if (multiplier != 1.0)
+        number = text.left(text.indexOf(unit));
+    // Checked before the conversion, so that a typing slip never reaches the receiver or the tables.
+    double hertz = 0;
+    try {
+        hertz = std::nearbyint(NumberOf(number) * multiplier);
+    } catch (const EConvertError&) {
+        if (multiplier != 1.0)
+            return inKHz ? ParseKHzText(text) : ParseMHzText(text); // the unit parser's own complaint
+        throw;
+    }
+    if (hertz < double(LowestReceiverFrequency) || hertz > double(HighestReceiverFrequency)) {
+        const QString message
+            = QStringLiteral("'%1' is outside the receiver's range of 100 kHz to 3 GHz. Type "
+                             "the frequency with its unit, as \"145.5 MHz\" or \"145500 "
+                             "kHz\", or in hertz, as \"145500000\".");
+        throw EFrequencyOutOfRange(message.arg(text.trimmed()).toStdString());
+    }
+    return inKHz ? ParseKHzText(text) : ParseMHzText(text);
+}
+
 QString ScrollBarValueText(const QString& text, int position)
 {
     return text + QStringLiteral("  ") + (position == 0 ? QStringLiteral("Off") : QString::number(position));

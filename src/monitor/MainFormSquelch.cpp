@@ -115,6 +115,8 @@ struct TMainFormSquelchState {
         char Bank = '?';
         std::int32_t Channel = -1;
     } Opening;
+    // The open period's length, on a clock that the clocks changing do not move.
+    TPeriodTimer OpenPeriod;
     // The voice, when no other part of the program has started one.
     std::unique_ptr<TSimpleSpeech> Speech;
 };
@@ -145,6 +147,7 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
 
         if (squelchOpen && rounded <= 0) {
             SquelchOpenTime = 0;
+            SquelchState->OpenPeriod.Stop();
             CurrentFrequency = 0;
             SquelchState->PeriodRecordingFileName.clear();
             return;
@@ -165,6 +168,7 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
             }
             SetTraceColour(recording ? clGreen : clRed);
             SquelchOpenTime = now;
+            SquelchState->OpenPeriod.Start();
             double total = 0;
             if (DataModule1)
                 DataModule1->UpdateFrequencyLog(CurrentFrequency, 1, now, 0, isSearch, bank, channel, total);
@@ -180,7 +184,9 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
 void TVarnockMainForm::CloseSquelchPeriod(
     TDateTime now, int level, bool isSearch, char bank, std::int32_t channel)
 {
-    const double duration = now - SquelchOpenTime;
+    const double duration = SquelchState->OpenPeriod.IsRunning() ? SquelchState->OpenPeriod.ElapsedDays()
+                                                                 : now - SquelchOpenTime;
+    SquelchState->OpenPeriod.Stop();
     StopPeriodRecording(now);
     SetTraceColour(clGray);
     double total = 0;

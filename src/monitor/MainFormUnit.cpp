@@ -656,6 +656,9 @@ void TVarnockMainForm::CreateDriver()
         FeedRigctlServer(squelchOpen, signalLevel, frequency, isSearch, bank, channel);
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
+    // A transfer switches reports off: an open period ends there, so it counts no time that was not heard.
+    connect(
+        Driver.get(), &TAOR8200::SquelchReportsSwitchedOff, this, &TVarnockMainForm::EndOpenSquelchPeriod);
     Driver->UseDatabaseCopy = true;
     // Plain-words errors name the device the receiver is on.
     SetReceiverDeviceSource([this] {

@@ -28,6 +28,8 @@ int TAOR8200::GetSquelchReporting()
 void TAOR8200::SetSquelchReporting(std::uint8_t value)
 {
     SetNDigitIntegerValue(QStringLiteral("LC"), value, 1);
+    if (value == 0)
+        Q_EMIT SquelchReportsSwitchedOff();
 }
 
 int TAOR8200::GetFirmwareVersion()

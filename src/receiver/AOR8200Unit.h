@@ -167,6 +167,11 @@ public:
     TAutoResetEvent AccessEvent {true};
     int RetryCount = 5;
 
+Q_SIGNALS:
+    // Squelch reports were switched off: a squelch open now will not be reported closed.
+    void SquelchReportsSwitchedOff();
+
+public:
     std::uint8_t GetCommPortNumber();
     // Closes the current port and opens port number (1-255 of the port table); 0 only closes.
     void SetCommPortNumber(std::uint8_t number);

@@ -9,6 +9,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/CsvExchangeUnit.h"
 #include "tables/LookupTableModelsUnit.h"
+#include "tables/ReceiverBracketUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TFrequencyLookupForm* FrequencyLookupForm = nullptr;
 
@@ -167,6 +169,10 @@ void TFrequencyLookupForm::CreateControls()
         },
         QStringLiteral("RxMode"),
         [this](const QPoint& where) { FrequencyLookupQuery_DBGridEditButtonClick(where); }));
+    QStringList modes;
+    for (int mode = 0; mode < AOR8200RxModeCount; ++mode)
+        modes << RxModeName(AOR8200RxModeType(mode));
+    static_cast<TLookupGridDelegate*>(FrequencyLookupQuery_DBGrid->itemDelegate())->SetEllipsisChoices(modes);
     // Wide enough for the widest frequency as the grid draws it.
     FrequencyLookupQuery_DBGrid->setColumnWidth(FModel->FieldIndex(QStringLiteral("Frequency")),
         std::max(97,
@@ -310,7 +316,9 @@ void TFrequencyLookupForm::RxModePopupItemClick(QAction* item)
 
 void TFrequencyLookupForm::FilterEditChange()
 {
-    FModel->SaveOrReport();
+    // The row being typed is saved first, or kept (and the filter waits) when the user does not let it go.
+    if (!SaveOrAskBeforeReopen(FrequencyLookupQuery_DBGrid, FModel))
+        return;
     FModel->SetFilterText(FilterEdit->text());
     LoggedDrawFailures.clear();
 }
@@ -318,7 +326,7 @@ void TFrequencyLookupForm::FilterEditChange()
 void TFrequencyLookupForm::FrequencyLookupQuery_DBGridTitleClick(int column)
 {
     const QString field = FModel->FieldName(column);
-    if (field.isEmpty() || !FModel->SaveOrReport())
+    if (field.isEmpty() || !SaveOrAskBeforeReopen(FrequencyLookupQuery_DBGrid, FModel))
         return;
     FModel->OrderBy(field);
 }
@@ -392,6 +400,26 @@ void TFrequencyLookupForm::SelectionToScanBankActionExecute()
         ShowScanBank(bank);
 }
 
+// The copy may call a channel empty that the receiver holds (after a bank size change, or a memory entered
+// on the receiver's own keys): before anything is written there, the receiver itself is asked. A channel
+// found in use is left alone and logged; the copy learns it from the read.
+bool TFrequencyLookupForm::EmptyOnReceiver(TDBAOR8200& driver, char bank, int channel)
+{
+    if (!driver.UseDatabaseCopy)
+        return true; // the read just made asked the receiver
+    MemoryChannelRecord record;
+    const bool useDatabaseCopy = std::exchange(driver.UseDatabaseCopy, false);
+    RunThenAlways([&] { driver.ReadMemoryRecord(bank, channel, record); },
+        [&](bool) { driver.UseDatabaseCopy = useDatabaseCopy; });
+    if (!record.IsEmpty)
+        AddToEventLog(LogName + QStringLiteral(".SelectionToScanBankActionExecute ")
+                + MemoryName(bank, channel) + QStringLiteral(" holds ")
+                + FormatFrequency(record.Frequency).trimmed()
+                + QStringLiteral(" on the receiver although the copy had it empty; left as it is"),
+            clGray, false);
+    return record.IsEmpty;
+}
+
 // Each entry goes into the next empty channel; the channel just written is found used by the next entry's
 // search, which moves past it.
 void TFrequencyLookupForm::CopyToScanBank(TDBAOR8200& driver, char bank, const QList<TBankEntry>& entries)
@@ -417,6 +445,8 @@ void TFrequencyLookupForm::CopyToScanBank(TDBAOR8200& driver, char bank, const Q
             QString text;
             driver.RecallMemory(
                 bank, channel, isEmpty, passFlag, frequency, stepSize, autoMode, mode, attenuator, text);
+            if (isEmpty && !EmptyOnReceiver(driver, bank, channel))
+                isEmpty = false;
             if (!isEmpty) {
                 ++channel;
                 Pause(100);

@@ -95,6 +95,7 @@ private:
         QString ShortComment;
     };
     void CopyToScanBank(TDBAOR8200& driver, char bank, const QList<TBankEntry>& entries);
+    static bool EmptyOnReceiver(TDBAOR8200& driver, char bank, int channel);
     // The window for message boxes: this one when shown, else none (the screen's centre).
     QWidget* MessageOwner();
 

@@ -169,6 +169,13 @@ bool TLookupTableModel::SaveOrReport()
     return submit();
 }
 
+QString TLookupTableModel::SaveQuietly()
+{
+    if (!isDirty() || QSqlTableModel::submit())
+        return {};
+    return RefusalMessage(PendingRow(), lastError());
+}
+
 QString TLookupTableModel::RefusalMessage(int, const QSqlError& error) const
 {
     if (IsNotNullViolation(error) && !MissingColumn(error).isEmpty())

@@ -37,6 +37,9 @@ public:
     bool submit() override;
     // submit() for a command of the user's: a refusal is always reported.
     bool SaveOrReport();
+    // Writes the pending row without reporting a refusal; the refusal's message, empty when saved (or when
+    // nothing was pending). A refused row stays as typed.
+    QString SaveQuietly();
 
     // The switch columns show as check boxes.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

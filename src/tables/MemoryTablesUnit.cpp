@@ -54,6 +54,22 @@ bool FirstRow(QSqlQuery& query)
     return query.next();
 }
 
+// Runs work as one transaction: all of its writes or none (a transaction already open is joined).
+void InTransaction(const QSqlDatabase& database, const std::function<void()>& work)
+{
+    QSqlDatabase connection = database;
+    const bool own = connection.transaction();
+    try {
+        work();
+        if (own && !connection.commit())
+            throw EDatabaseError(connection.lastError().text());
+    } catch (...) {
+        if (own)
+            connection.rollback();
+        throw;
+    }
+}
+
 // A writer's failure goes to the event log as "TDataModule1." + name + " " + message, in red with a beep;
 // passOn decides whether the caller sees it as well.
 void Logged(const QString& name, bool passOn, const std::function<void()>& write)
@@ -112,21 +128,13 @@ void SetGroupColumn(const QSqlDatabase& database, const GroupTable& t, int group
                                 QLatin1String(t.Level), QLatin1String(t.Pause), QLatin1String(t.Delay),
                                 QLatin1String(t.Group));
     // One transaction, so that a failing update does not leave a fresh default row behind.
-    QSqlDatabase connection = database;
-    const bool own = connection.transaction();
-    try {
+    InTransaction(database, [&] {
         Run(database, sql, {groupIndex});
         Run(database,
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(QLatin1String(t.Table), QLatin1String(column), QLatin1String(t.Key)),
             {value, groupIndex});
-        if (own && !connection.commit())
-            throw EDatabaseError(connection.lastError().text());
-    } catch (...) {
-        if (own)
-            connection.rollback();
-        throw;
-    }
+    });
 }
 
 bool GetGroupValue(
@@ -211,19 +219,11 @@ void TDataModule1::EmptyScanBankMemories(char bank)
             channels << query.value(0).toInt();
     }
     // All channels or none: a failure half-way does not leave the bank half emptied.
-    QSqlDatabase connection = Database();
-    const bool own = connection.transaction();
-    try {
+    InTransaction(Database(), [&] {
         for (const int channel : channels)
             UpdateAOR8200MemoriesTable_(
                 bank, channel, true, false, 0, 0, false, AOR8200RxModeWFM, false, "?");
-        if (own && !connection.commit())
-            throw EDatabaseError(connection.lastError().text());
-    } catch (...) {
-        if (own)
-            connection.rollback();
-        throw;
-    }
+    });
 }
 
 // ---- Scan banks ----
@@ -468,4 +468,81 @@ void TDataModule1::SetLevelSearchSetting(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetLevelSearchSetting"), false,
         [&] { SetGroupColumn(Database(), SearchGroups, groupIndex, SearchGroups.Level, value); });
+}
+
+// ---- Memories on their way back to the receiver ----
+// One option row per memory ("PendingScanMemory A 07"), so that no table has to be added to a stored
+// database; the text comes last and may hold any character.
+
+namespace {
+
+const QString PendingPrefix = QStringLiteral("PendingScanMemory ");
+
+QString PendingPattern(char bank)
+{
+    return PendingPrefix + QLatin1Char(bank) + QLatin1Char(' ');
+}
+
+QString PendingValue(const MemoryChannelRecord& memory)
+{
+    return QStringLiteral("%1;%2;%3;%4;%5;%6;%7")
+        .arg(memory.Frequency)
+        .arg(memory.StepSize)
+        .arg(Flag(memory.PassFlag))
+        .arg(Flag(memory.AutoMode))
+        .arg(int(memory.ReceiveMode))
+        .arg(Flag(memory.Attenuator))
+        .arg(memory.Text.ToString());
+}
+
+bool ParsePending(char bank, const QString& value, MemoryChannelRecord& memory)
+{
+    const QStringList fields = value.split(QLatin1Char(';'));
+    if (fields.size() < 7)
+        return false;
+    memory = MemoryChannelRecord();
+    memory.Bank = bank;
+    memory.Frequency = fields[0].toInt();
+    memory.StepSize = fields[1].toInt();
+    memory.PassFlag = fields[2] == QLatin1String("1");
+    memory.AutoMode = fields[3] == QLatin1String("1");
+    memory.ReceiveMode = ModeOf(fields[4].toInt());
+    memory.Attenuator = fields[5] == QLatin1String("1");
+    memory.Text = fields.mid(6).join(QLatin1Char(';'));
+    return memory.Frequency > 0;
+}
+
+} // namespace
+
+void TDataModule1::KeepPendingMemories(char bank, const std::vector<MemoryChannelRecord>& memories)
+{
+    InTransaction(Database(), [&] {
+        ReleasePendingMemories(bank);
+        for (std::size_t i = 0; i < memories.size(); ++i)
+            Run(Database(),
+                QStringLiteral("INSERT INTO OptionsTable_ (OptionName, OptionValue) VALUES (?, ?)"),
+                {PendingPattern(bank) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                    PendingValue(memories[i])});
+    });
+}
+
+std::vector<MemoryChannelRecord> TDataModule1::PendingMemories(char bank)
+{
+    QSqlQuery query = Run(Database(),
+        QStringLiteral("SELECT OptionValue FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ? "
+                       "ORDER BY OptionName"),
+        {PendingPattern(bank).size(), PendingPattern(bank)});
+    std::vector<MemoryChannelRecord> memories;
+    while (query.next()) {
+        MemoryChannelRecord memory;
+        if (ParsePending(bank, query.value(0).toString(), memory))
+            memories.push_back(memory);
+    }
+    return memories;
+}
+
+void TDataModule1::ReleasePendingMemories(char bank)
+{
+    Run(Database(), QStringLiteral("DELETE FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ?"),
+        {PendingPattern(bank).size(), PendingPattern(bank)});
 }

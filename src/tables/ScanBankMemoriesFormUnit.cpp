@@ -10,6 +10,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "support/ScrollableWindowUnit.h"
+#include "tables/BankSortUnit.h"
 #include "tables/DuplicateScanMemoriesUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
@@ -20,10 +21,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlRecord>
@@ -35,9 +38,6 @@
 TScanBankMemoriesForm* ScanBankMemoriesForm = nullptr;
 
 namespace {
-
-constexpr int SortAttemptLimit = 100;
-constexpr int RewriteAttemptLimit = 101;
 
 const QString ClassName = QStringLiteral("TScanBankMemoriesForm");
 
@@ -207,6 +207,7 @@ void TScanBankMemoriesForm::CreateControls()
     SaveMemoryBitBtn = new QPushButton(QStringLiteral("&Update"), MemoryDataGroupBox);
     named(SaveMemoryBitBtn, "SaveMemoryBitBtn");
     SaveMemoryBitBtn->setDefault(true);
+    SaveMemoryBitBtn->setEnabled(false);
     MemoryDeleteBitBtn = new QPushButton(QStringLiteral("Delete"), MemoryDataGroupBox);
     named(MemoryDeleteBitBtn, "MemoryDeleteBitBtn");
     MemoryDeleteBitBtn->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -381,6 +382,24 @@ void TScanBankMemoriesForm::StartScan()
     Rx(Driver).StartMemoryScan(SelectedBank());
 }
 
+// A widget window has no default button of its own: Enter presses the one of the panel that has the focus.
+void TScanBankMemoriesForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget* focus = focusWidget();
+        QPushButton* button = nullptr;
+        if (focus && MemoryDataGroupBox->isAncestorOf(focus))
+            button = SaveMemoryBitBtn;
+        else if (focus == ScanBankTextLabeledEdit)
+            button = SeScanBankTextBitBtn;
+        if (button && button->isEnabled() && !qobject_cast<QPushButton*>(focus)) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 // ---- Loading ----
 
 void TScanBankMemoriesForm::LoadScanBanks(bool useDatabaseCopy, QWidget* owner)
@@ -444,6 +463,20 @@ void TScanBankMemoriesForm::LoadScanBankMemories(char bank, QWidget* owner)
         }
         ScanBankTextLabeledEdit->setText(driver.GetScanBankText(bank));
     });
+    // The list was made again: what the box showed may no longer be on its channel.
+    ClearMemoryData();
+}
+
+void TScanBankMemoriesForm::ClearMemoryData()
+{
+    ScanBankLabel->clear();
+    ScanChannelLabel->clear();
+    for (QLineEdit* edit : {ScanTextLabeledEdit, ScanFrequencyLabeledEdit, ScanStepSizeLabeledEdit})
+        edit->clear();
+    ShortCommentLabel->clear();
+    LongCommentLabel->clear();
+    SaveMemoryBitBtn->setEnabled(false);
+    MemoryDeleteBitBtn->setEnabled(false);
 }
 
 void TScanBankMemoriesForm::RefreshScanMemoryData(char bank, int channel, bool show)
@@ -489,6 +522,7 @@ void TScanBankMemoriesForm::SetMemoryItem(
 
 void TScanBankMemoriesForm::ShowMemoryData(char bank, int channel, const MemoryChannelRecord& record)
 {
+    SaveMemoryBitBtn->setEnabled(true);
     ScanBankLabel->setText(QString(QLatin1Char(bank)));
     ScanChannelLabel->setText(QStringLiteral("%1").arg(channel, 2, 10, QLatin1Char('0')));
     ScanTextLabeledEdit->setText(record.Text.ToString());
@@ -650,7 +684,7 @@ void TScanBankMemoriesForm::SaveMemoryBitBtnClick()
             throw;
         }
     };
-    const qint32 frequency = parsed(ScanFrequencyLabeledEdit, &ParseMHzText);
+    const qint32 frequency = parsed(ScanFrequencyLabeledEdit, &ParseReceiverFrequency);
     const qint32 step = parsed(ScanStepSizeLabeledEdit, &ParseKHzText);
     if (frequency < 1 || step < 1)
         return;
@@ -786,37 +820,65 @@ void TScanBankMemoriesForm::SortMemoryBank(char bank)
             [&] {
                 Tables().EmptyScanBankMemories(bank);
                 const int size = driver.GetScanBankSize(bank);
-                for (int channel = 0; channel < size; ++channel) {
-                    ShowProgressStatus(QStringLiteral("Checking ") + MemoryName(bank, channel));
-                    MemoryChannelRecord record;
-                    driver.ReadMemoryRecord(bank, channel, record);
-                    ShowProgress(0, size - 1, channel);
-                }
+                const std::vector<MemoryChannelRecord> held
+                    = ReadBankMemories(bank, size, QStringLiteral("Checking "));
                 // From here on the copy answers the reads: it was refreshed just now.
                 driver.UseDatabaseCopy = true;
+                // Memories an earlier sort or size change could not put back come back now.
+                std::vector<MemoryChannelRecord> memories
+                    = MemoriesToRestore(held, Tables().PendingMemories(bank));
+                SortByFrequency(memories);
+                // Kept before the first write, until every one of them is on the receiver again.
+                Tables().KeepPendingMemories(bank, memories);
                 int attempts = 1;
                 int firstUnwritten = 0;
-                SortWritingPass(bank, size, attempts, firstUnwritten);
-                SortClearingPass(bank, size, firstUnwritten, attempts);
+                if (SortWritingPass(bank, size, memories, attempts, firstUnwritten))
+                    SortClearingPass(bank, size, firstUnwritten, attempts);
+                const std::vector<MemoryChannelRecord> missing
+                    = MissingMemories(memories, ReadBankMemories(bank, size, QStringLiteral("Checking ")));
+                if (missing.empty())
+                    Tables().ReleasePendingMemories(bank);
+                else
+                    LogError(
+                        ClassName + QStringLiteral(".SortMemoryBank ") + MissingMemoriesLine(bank, missing));
             },
             [&](bool) {
-                CloseMemoriesQuery();
                 driver.UseDatabaseCopy = useDatabaseCopy;
                 LoadScanBankMemories(bank, this);
             });
     });
 }
 
-void TScanBankMemoriesForm::SortWritingPass(char bank, int size, int& attempts, int& firstUnwritten)
+std::vector<MemoryChannelRecord> TScanBankMemoriesForm::ReadBankMemories(
+    char bank, int size, const QString& status)
 {
     TDBAOR8200& driver = Rx(Driver);
-    const std::vector<MemoryChannelRecord> rows
-        = OpenMemoriesQuery(QStringLiteral("Select * from AOR8200MemoriesTable_ where MemoryBank=")
-            + QString::number(int(std::uint8_t(bank))) + QStringLiteral(" Order By MemoryFrequency"));
+    std::vector<MemoryChannelRecord> memories;
+    for (int channel = 0; channel < size; ++channel) {
+        ShowProgressStatus(status + MemoryName(bank, channel));
+        MemoryChannelRecord record;
+        driver.ReadMemoryRecord(bank, channel, record);
+        memories.push_back(record);
+        ShowProgress(0, size - 1, channel);
+    }
+    return memories;
+}
+
+// Writes the memories to channels 0, 1, 2 ... of the bank; false when the attempts ran out (or the bank is
+// too small for them) and the pass stopped, leaving the later channels as they were.
+bool TScanBankMemoriesForm::SortWritingPass(
+    char bank, int size, const std::vector<MemoryChannelRecord>& memories, int& attempts, int& firstUnwritten)
+{
+    TDBAOR8200& driver = Rx(Driver);
     int target = 0;
-    for (const MemoryChannelRecord& row : rows) {
-        bool done = row.IsEmpty;
-        while (!done && attempts <= SortAttemptLimit) {
+    firstUnwritten = 0;
+    for (const MemoryChannelRecord& row : memories) {
+        if (target >= size)
+            return false;
+        bool done = false;
+        while (!done) {
+            if (attempts > SortAttemptLimit)
+                return false;
             try {
                 ShowProgressStatus(QStringLiteral("Sorting Bank ") + MemoryName(bank, target)
                     + QStringLiteral("  ") + FormatFrequency(row.Frequency, 0) + QStringLiteral("   Attempt ")
@@ -830,7 +892,7 @@ void TScanBankMemoriesForm::SortWritingPass(char bank, int size, int& attempts, 
                     WriteRecord(driver, bank, target, wanted);
                 ShowProgress(0, size - 1, target);
                 PauseMs(200);
-                ++target;
+                firstUnwritten = ++target;
                 done = true;
             } catch (const std::exception& e) {
                 LogError(ClassName + QStringLiteral(".SortMemoryBank, AOR8200.WriteMemory ") + MessageOf(e));
@@ -841,14 +903,17 @@ void TScanBankMemoriesForm::SortWritingPass(char bank, int size, int& attempts, 
         }
         PauseMs(150);
     }
-    firstUnwritten = target;
+    return true;
 }
 
-void TScanBankMemoriesForm::SortClearingPass(char bank, int size, int firstUnwritten, int& attempts)
+// Empties the channels after the sorted memories; stops when the attempts run out.
+bool TScanBankMemoriesForm::SortClearingPass(char bank, int size, int firstUnwritten, int& attempts)
 {
     TDBAOR8200& driver = Rx(Driver);
     for (int channel = firstUnwritten; channel < size; ++channel) {
         for (;;) {
+            if (attempts > SortAttemptLimit)
+                return false;
             try {
                 ShowProgressStatus(QStringLiteral("Sorting Bank ") + MemoryName(bank, channel)
                     + QStringLiteral("   Attempt ") + QString::number(attempts) + QStringLiteral("/")
@@ -861,11 +926,11 @@ void TScanBankMemoriesForm::SortClearingPass(char bank, int size, int firstUnwri
                 break;
             } catch (const std::exception& e) {
                 LogError(ClassName + QStringLiteral(".SortMemoryBank ") + MessageOf(e));
-                if (++attempts > SortAttemptLimit)
-                    break;
+                ++attempts;
             }
         }
     }
+    return true;
 }
 
 // ---- Changing the size of a bank pair ----
@@ -919,6 +984,11 @@ void TScanBankMemoriesForm::SetScanBankSizeClick()
                     throw EDatabaseError(
                         QStringLiteral("Unexpected DataModule1.AOR8200MemoriesQuery_.RecordCount ")
                         + QString::number(rows.size()));
+                // Kept before the size is sent: the receiver re-sorts the pair, and whatever is not written
+                // back in the end stays in the database for the next sort.
+                KeepPairPending(upper, lower, rows);
+                bool complete = false;
+                const auto settle = qScopeGuard([&] { SettlePairPending(upper, lower, complete); });
                 try {
                     driver.SetScanBankSize(selected, ScanBankSizeSpinEdit->value());
                 } catch (const std::exception& e) {
@@ -932,9 +1002,12 @@ void TScanBankMemoriesForm::SetScanBankSizeClick()
                 std::size_t next = 0;
                 for (const char target : {upper, lower}) {
                     const int size = driver.GetScanBankSize(target);
-                    for (int channel = 0; next < rows.size() && channel < size; ++channel, ++next)
-                        RewriteChannel(target, channel, size, rows[next]);
+                    for (int channel = 0; next < rows.size() && channel < size; ++channel, ++next) {
+                        if (!RewriteChannel(target, channel, size, rows[next]))
+                            return;
+                    }
                 }
+                complete = next == rows.size();
             },
             [&](bool failed) {
                 CloseMemoriesQuery();
@@ -945,7 +1018,7 @@ void TScanBankMemoriesForm::SetScanBankSizeClick()
     });
 }
 
-void TScanBankMemoriesForm::RewriteChannel(char bank, int channel, int size, const MemoryChannelRecord& row)
+bool TScanBankMemoriesForm::RewriteChannel(char bank, int channel, int size, const MemoryChannelRecord& row)
 {
     TDBAOR8200& driver = Rx(Driver);
     for (int attempt = 1; attempt <= RewriteAttemptLimit; ++attempt) {
@@ -959,11 +1032,60 @@ void TScanBankMemoriesForm::RewriteChannel(char bank, int channel, int size, con
                 driver.DeleteMemory(bank, channel);
             else
                 WriteRecord(driver, bank, channel, row);
-            return;
+            return true;
         } catch (const std::exception& e) {
             LogError(QStringLiteral("SetScanBankSizeClick Attempts") + QString::number(attempt)
                 + QStringLiteral("  ") + MessageOf(e));
         }
+    }
+    return false;
+}
+
+void TScanBankMemoriesForm::KeepPairPending(
+    char upper, char lower, const std::vector<MemoryChannelRecord>& rows)
+{
+    for (const char bank : {upper, lower}) {
+        std::vector<MemoryChannelRecord> held;
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(held),
+            [&](const MemoryChannelRecord& row) { return row.Bank == bank; });
+        Tables().KeepPendingMemories(bank, MemoriesToRestore(held, Tables().PendingMemories(bank)));
+    }
+}
+
+// After the rewrite: every kept memory is on the receiver (all written, or found there by reading the pair
+// again) and is let go; the ones that are not stay kept under their bank and are named. A read that fails
+// leaves everything kept.
+void TScanBankMemoriesForm::SettlePairPending(char upper, char lower, bool complete) noexcept
+{
+    try {
+        TDBAOR8200& driver = Rx(Driver);
+        // After a complete rewrite the copy holds what was written; otherwise the receiver is asked.
+        const bool useDatabaseCopy = driver.UseDatabaseCopy;
+        driver.UseDatabaseCopy = complete;
+        const auto restore = qScopeGuard([&] { driver.UseDatabaseCopy = useDatabaseCopy; });
+        std::vector<MemoryChannelRecord> held;
+        std::vector<MemoryChannelRecord> kept;
+        for (const char bank : {upper, lower}) {
+            const std::vector<MemoryChannelRecord> memories
+                = ReadBankMemories(bank, driver.GetScanBankSize(bank), QStringLiteral("Checking Memory "));
+            held.insert(held.end(), memories.begin(), memories.end());
+            const std::vector<MemoryChannelRecord> pending = Tables().PendingMemories(bank);
+            kept.insert(kept.end(), pending.begin(), pending.end());
+        }
+        const std::vector<MemoryChannelRecord> missing = MissingMemories(kept, held);
+        for (const char bank : {upper, lower}) {
+            std::vector<MemoryChannelRecord> lost;
+            std::copy_if(missing.begin(), missing.end(), std::back_inserter(lost),
+                [&](const MemoryChannelRecord& memory) { return memory.Bank == bank; });
+            if (lost.empty()) {
+                Tables().ReleasePendingMemories(bank);
+                continue;
+            }
+            Tables().KeepPendingMemories(bank, lost);
+            LogError(ClassName + QStringLiteral(".SetScanBankSizeClick ") + MissingMemoriesLine(bank, lost));
+        }
+    } catch (const std::exception& e) {
+        LogError(ClassName + QStringLiteral(".SetScanBankSizeClick ") + MessageOf(e));
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -28,12 +30,18 @@ public:
 
     TDBAOR8200* Driver = nullptr; // not owned
     bool LoadedOnce = false;
+    // Failed tries a sort may spend in all, and a size change on one channel, before they stop (tests
+    // lower them).
+    int SortAttemptLimit = 100;
+    int RewriteAttemptLimit = 101;
 
     void LoadScanBanks(bool useDatabaseCopy, QWidget* owner);
     void LoadScanBankMemories(char bank, QWidget* owner);
     void LoadScanGroup(int index, bool useDatabaseCopy, QWidget* owner);
     void RefreshScanMemoryData(char bank, int channel, bool show);
     void ShowMemoryData(char bank, int channel, const MemoryChannelRecord& record);
+    // Empties the Memory Data box; Update and Delete wait for a memory to be chosen.
+    void ClearMemoryData();
     void SortMemoryBank(char bank);
     // Empties the copy and reads the scan banks, memories and groups again from the receiver.
     void RetrieveScanBanksFromRadio(QWidget* owner);
@@ -104,6 +112,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();
@@ -113,9 +122,13 @@ private:
     void FormDestroy();
     void EnableGroupControls(bool enabled);
     void SetMemoryItem(int channel, const QString& caption, const MemoryChannelRecord& record);
-    void SortWritingPass(char bank, int size, int& attempts, int& firstUnwritten);
-    void SortClearingPass(char bank, int size, int firstUnwritten, int& attempts);
-    void RewriteChannel(char bank, int channel, int size, const MemoryChannelRecord& row);
+    std::vector<MemoryChannelRecord> ReadBankMemories(char bank, int size, const QString& status);
+    bool SortWritingPass(char bank, int size, const std::vector<MemoryChannelRecord>& memories, int& attempts,
+        int& firstUnwritten);
+    bool SortClearingPass(char bank, int size, int firstUnwritten, int& attempts);
+    bool RewriteChannel(char bank, int channel, int size, const MemoryChannelRecord& row);
+    void KeepPairPending(char upper, char lower, const std::vector<MemoryChannelRecord>& rows);
+    void SettlePairPending(char upper, char lower, bool complete) noexcept;
 
     QList<QCheckBox*> GroupCheckBoxes;
 };

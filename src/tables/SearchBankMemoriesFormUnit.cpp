@@ -449,6 +449,11 @@ void TSearchBankMemoriesForm::SearchBanksRadioGroupClick()
 void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
 {
     TDBAOR8200& driver = EditorDriver(Driver);
+    // The limits are checked before anything goes to the receiver.
+    if (SelectedBank()) {
+        ParseReceiverFrequency(SearchUpperFrequencyLabeledEdit->text());
+        ParseReceiverFrequency(SearchLowerFrequencyLabeledEdit->text());
+    }
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = false;
     RunInReceiverBracket(driver, bracket, [&] {
@@ -458,13 +463,13 @@ void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
                 QStringLiteral("No search bank selected"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, this, 0);
             return;
         }
-        const qint32 upper = ParseMHzText(SearchUpperFrequencyLabeledEdit->text());
+        const qint32 upper = ParseReceiverFrequency(SearchUpperFrequencyLabeledEdit->text());
         const qint32 step = ParseKHzText(SearchStepSizeLabeledEdit->text());
         const bool autoMode = SearchAutoModeIsOnCheckBox->isChecked();
         const int mode = qMax(0, SearchRxModeComboBox->currentIndex());
         const bool attenuator = SearchAttenuatorIsOnCheckBox->isChecked();
         const QString text = SearchBankTextLabeledEdit->text();
-        const qint32 lower = ParseMHzText(SearchLowerFrequencyLabeledEdit->text());
+        const qint32 lower = ParseReceiverFrequency(SearchLowerFrequencyLabeledEdit->text());
         driver.SetSearchData(bank, lower, upper, step, autoMode, AOR8200RxModeType(mode),
             std::uint8_t(attenuator ? 1 : 0), text.left(12));
         LoadSearchBanks(true, this);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -133,6 +134,11 @@ bool TLookupGridDelegate::editorEvent(
 QWidget* TLookupGridDelegate::createEditor(
     QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (IsEllipsisCell(index) && !EllipsisChoices.isEmpty()) {
+        auto* list = new QComboBox(parent);
+        list->addItems(EllipsisChoices);
+        return list;
+    }
     if (IsEllipsisCell(index)) {
         // The value is never typed: an edit key opens the list or dialog under the cell instead.
         const QPoint where = Grid->viewport()->mapToGlobal(option.rect.bottomLeft());
@@ -149,6 +155,11 @@ QWidget* TLookupGridDelegate::createEditor(
 
 void TLookupGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    if (auto* list = qobject_cast<QComboBox*>(editor); list && IsEllipsisCell(index)) {
+        const QVariant value = index.data(Qt::EditRole);
+        list->setCurrentIndex(value.isNull() ? -1 : value.toInt());
+        return;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && IsFrequencyCell(index)) {
         const QVariant value = index.data(Qt::EditRole);
         edit->setText(value.isNull() ? QString() : FormatFrequency(qint32(value.toLongLong())).trimmed());
@@ -160,6 +171,12 @@ void TLookupGridDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
 void TLookupGridDelegate::setModelData(
     QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    if (auto* list = qobject_cast<QComboBox*>(editor); list && IsEllipsisCell(index)) {
+        // A value outside the choices stays until one is picked.
+        if (list->currentIndex() >= 0 && list->currentIndex() != index.data(Qt::EditRole).toInt())
+            model->setData(index, list->currentIndex(), Qt::EditRole);
+        return;
+    }
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit || !IsFrequencyCell(index)) {
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -171,14 +188,13 @@ void TLookupGridDelegate::setModelData(
         return;
     }
     try {
-        const qint32 hertz = ParseMHzText(text);
-        if (hertz <= 0)
-            throw EConvertError("a frequency must be above 0 Hz");
-        model->setData(index, hertz, Qt::EditRole);
+        model->setData(index, ParseReceiverFrequency(text), Qt::EditRole);
+    } catch (const EFrequencyOutOfRange& error) {
+        ShowMessageAtControl(QString::fromUtf8(error.what()), TMsgDlgType::mtError, MsgDlgBtn::mbOK, Grid, 0);
     } catch (const EConvertError& error) {
         ShowMessageAtControl(
-            QStringLiteral("'%1' is not a frequency (%2). Type it in MHz, as 118.1 MHz, or in "
-                           "hertz.")
+            QStringLiteral("'%1' is not a frequency (%2). Type it with its unit, as \"145.5 MHz\" or "
+                           "\"145500 kHz\", or in hertz, as \"145500000\".")
                 .arg(text, QString::fromUtf8(error.what())),
             TMsgDlgType::mtError, MsgDlgBtn::mbOK, Grid, 0);
     }
@@ -195,8 +211,25 @@ QList<int> SelectedGridRows(const QTableView* grid)
     return rows;
 }
 
+bool SaveOrAskBeforeReopen(QTableView* grid, TLookupTableModel* model)
+{
+    const QString refusal = model->SaveQuietly();
+    if (refusal.isEmpty())
+        return true;
+    if (ShowMessageAtControl(refusal
+                + QStringLiteral("\n\nThe row being typed cannot be saved as it is. "
+                                 "Throw it away?"),
+            TMsgDlgType::mtConfirmation, MsgDlgBtn::mbOK | MsgDlgBtn::mbCancel, grid, 0)
+        != mrOk)
+        return false;
+    model->revertAll();
+    return true;
+}
+
 void ReopenKeepingPlace(QTableView* grid, TLookupTableModel* model)
 {
+    if (!SaveOrAskBeforeReopen(grid, model))
+        return;
     const QModelIndex current = grid->currentIndex();
     const int scroll = grid->verticalScrollBar()->value();
     model->Reopen();
@@ -273,10 +306,13 @@ void SetUpLookupGrid(QTableView* grid, TLookupTableModel* model, const QString& 
     grid->horizontalHeader()->setCursor(Qt::PointingHandCursor);
     grid->viewport()->setCursor(Qt::ArrowCursor);
 
-    // Leaving a row saves it.
+    // Leaving a row saves it; a row just added is checked only when the user leaves it, not when it appears.
+    // The view's own hook submits at every row change, the new row's arrival included: it is replaced.
+    QObject::disconnect(
+        grid->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model, SLOT(submit()));
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
         [model](const QModelIndex&, const QModelIndex& previous) {
-            if (previous.isValid())
+            if (previous.isValid() && model->PendingRow() == previous.row())
                 model->submit();
         });
     QObject::connect(model, &TLookupTableModel::SaveRefused, grid, [grid, logName](const QString& message) {
@@ -515,7 +551,7 @@ void TSpecialFrequenciesForm::SpecialFrequenciesQuery_DBGridEditButtonClick()
 void TSpecialFrequenciesForm::SpecialFrequenciesQuery_DBGridTitleClick(int column)
 {
     const QString field = FModel->FieldName(column);
-    if (field.isEmpty() || !FModel->SaveOrReport())
+    if (field.isEmpty() || !SaveOrAskBeforeReopen(SpecialFrequenciesQuery_DBGrid, FModel))
         return;
     FModel->OrderBy(field);
 }

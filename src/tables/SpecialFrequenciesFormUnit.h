@@ -33,6 +33,9 @@ public:
 
     TLookupGridDelegate(QTableView* grid, TLookupTableModel* model, TDrawCell draw, QString ellipsisField,
         TEllipsisClick ellipsis);
+    // The ellipsis cell's value is the index of one of these choices: typing there picks one from a list
+    // with the keys (Tab goes on to the next cell); the ellipsis itself still opens the window's own list.
+    void SetEllipsisChoices(const QStringList& choices) { EllipsisChoices = choices; }
 
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -55,6 +58,7 @@ private:
     TDrawCell Draw;
     QString EllipsisField;
     TEllipsisClick Ellipsis;
+    QStringList EllipsisChoices;
 };
 
 // The grid commands of both windows: adding a row (Insert), deleting the selected rows after a
@@ -63,7 +67,10 @@ private:
 void SetUpLookupGrid(QTableView* grid, TLookupTableModel* model, const QString& logName);
 // The rows with a selected cell, in the order the view holds them.
 QList<int> SelectedGridRows(const QTableView* grid);
-// The grid's model read again, the current cell kept where it was.
+// Before the view is read again (a filter, an order, a refresh): the row being typed is saved, or, when it
+// is refused, the user is asked whether to throw it away. False: the row stays and the view is not reopened.
+bool SaveOrAskBeforeReopen(QTableView* grid, TLookupTableModel* model);
+// The grid's model read again, the current cell kept where it was; nothing when the row being typed stays.
 void ReopenKeepingPlace(QTableView* grid, TLookupTableModel* model);
 
 class TSpecialFrequenciesForm : public QWidget {

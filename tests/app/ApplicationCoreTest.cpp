@@ -3,6 +3,7 @@
 
 #include "TestDatabase.h"
 #include "app/EventLogUnit.h"
+#include "app/SingleInstanceUnit.h"
 #include "app/SplashFormUnit.h"
 #include "app/VarnockApplicationUnit.h"
 #include "support/QuonMessageDlgUnit.h"
@@ -39,6 +40,31 @@ protected:
 class ApplicationCoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A second start while the first is still starting (its own message boxes running the event loop): the
+    // activation is held and handed over once the first says it is ready, and only then.
+    void activationDuringStartUpIsHeldUntilReady()
+    {
+        const QString identity
+            = QStringLiteral("varnock-test-") + QString::number(QCoreApplication::applicationPid());
+        TSingleInstance first(identity);
+        QVERIFY(first.Claim());
+        QList<QPair<quint32, quint32>> received;
+        connect(&first, &TSingleInstance::MessageReceived, this, [&](quint32 wParam, quint32 lParam) {
+            received.append({wParam, lParam});
+        });
+        TSingleInstance second(identity);
+        QVERIFY(!second.Claim());
+        QVERIFY(second.SendMessage(1, 0));
+        QVERIFY(second.SendMessage(1, 0));
+        QTest::qWait(300);
+        QCOMPARE(received.size(), 0);
+
+        first.SetReady();
+        QCOMPARE(received, (QList<QPair<quint32, quint32>> {{1, 0}}));
+        QVERIFY(second.SendMessage(1, 0));
+        QTRY_COMPARE(received.size(), 2);
+    }
+
     void exceptionInTheEventLoopIsLoggedAndTheProgramGoesOn()
     {
         TCollectingSink sink;

@@ -3,6 +3,7 @@
 #include "monitor/ActivityBinsUnit.h"
 #include "monitor/SeriesTableUnit.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -48,6 +49,7 @@ class ActivityBinsTest : public QObject {
 private Q_SLOTS:
     void binning_data();
     void binning();
+    void bothSeriesAndTitle_data();
     void bothSeriesAndTitle();
     void distributionBars();
     void barTitle();
@@ -91,8 +93,20 @@ void ActivityBinsTest::binning()
         SamePoints(Points(series), want), qPrintable(Describe(Points(series)) + " != " + Describe(want)));
 }
 
+// The title reads like the axes' "%g" labels under every locale.
+void ActivityBinsTest::bothSeriesAndTitle_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+}
+
 void ActivityBinsTest::bothSeriesAndTitle()
 {
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     TActivitySeries squelch;
     TActivitySeries activity;
     QCOMPARE(ActivityTitle(squelch, activity), QStringLiteral("0   0"));
@@ -102,7 +116,7 @@ void ActivityBinsTest::bothSeriesAndTitle()
     }
     QCOMPARE(activity.size(), size_t(1));
     QCOMPARE(activity.back().y(), 2.0);
-    QCOMPARE(ActivityTitle(squelch, activity), QStringLiteral("2,468.5   2"));
+    QCOMPARE(ActivityTitle(squelch, activity), QStringLiteral("2468.5   2"));
     QCOMPARE(FormatAxisValue(0.12345), QStringLiteral("0.123"));
 }
 

@@ -91,6 +91,41 @@ private Q_SLOTS:
         }
     }
 
+    // What the editors and grids take for the receiver: the three ways of typing, and the range (0 where it
+    // is refused as outside it, -1 where the text is no frequency at all).
+    void receiverFrequency_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hertz");
+        QTest::newRow("megahertz") << "145.5 MHz" << 145500000;
+        QTest::newRow("kilohertz") << "145500 kHz" << 145500000;
+        QTest::newRow("hertz") << "145500000" << 145500000;
+        QTest::newRow("lowest") << "100 kHz" << 100000;
+        QTest::newRow("below the lowest") << "99.999 kHz" << 0;
+        QTest::newRow("megahertz without the unit is hertz") << "145.5" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("negative") << "-145.5 MHz" << 0;
+        QTest::newRow("above 3 GHz") << "3000.000001 MHz" << 0;
+        QTest::newRow("text after the unit") << "145.5 MHz x" << -1;
+        QTest::newRow("no number") << "MHz" << -1;
+    }
+    void receiverFrequency()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, hertz);
+        try {
+            QCOMPARE(ParseReceiverFrequency(text), hertz);
+            QVERIFY(hertz > 0);
+        } catch (const EFrequencyOutOfRange& e) {
+            QCOMPARE(hertz, 0);
+            const QString message = QString::fromStdString(e.what());
+            for (const char* part : {"100 kHz to 3 GHz", "\"145.5 MHz\"", "\"145500 kHz\"", "\"145500000\""})
+                QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
+        } catch (const EConvertError& e) {
+            QVERIFY2(hertz == -1, e.what());
+        }
+    }
+
     void scrollBarValueText_data()
     {
         QTest::addColumn<int>("position");

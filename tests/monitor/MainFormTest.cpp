@@ -266,12 +266,19 @@ private Q_SLOTS:
     void closingWithoutAPortAsksNothing()
     {
         TBoxAnswerer answerer;
+        Form->RecordOnAction->trigger();
+        const bool recordOn = Form->SquelchRecordOn();
+        const bool audioOn = Form->OutputAudioOn();
         Form->close();
         QCOMPARE(answerer.Answered, 0);
         QVERIFY(Form->ClosingStarted);
         QVERIFY(!Form->Driver);
         QCOMPARE(Module->GetOptionInteger("AnnouncementInterval"), 23);
-        QCOMPARE(Module->GetOptionString("SquelchRecordOn"), Module->GetOptionString("OutputAudioOn"));
+        // Both switches were written as they stood (the options table started empty).
+        QVERIFY(!Module->GetOptionString("SquelchRecordOn").isEmpty());
+        QVERIFY(!Module->GetOptionString("OutputAudioOn").isEmpty());
+        QCOMPARE(Module->GetOptionBoolean("SquelchRecordOn"), recordOn);
+        QCOMPARE(Module->GetOptionBoolean("OutputAudioOn"), audioOn);
         QCOMPARE(Module->GetOptionInteger("VarnockMainForm_Width"), 544);
     }
 

@@ -15,6 +15,7 @@
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/SerialCommUnit.h"
+#include "support/DateTimeUnit.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,6 +30,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QScopeGuard>
+
+#include <cmath>
+#include <ctime>
 #include <deque>
 #include <memory>
 
@@ -373,6 +378,52 @@ private Q_SLOTS:
         QVERIFY(Log->Messages().contains("Recording Stop " + file + "  0 data bytes"));
         QVERIFY(Log->Messages().contains(file + " contains no data - deleted"));
         QVERIFY(Wavs().isEmpty());
+    }
+
+    // Reports switched off while the squelch is open (a transfer) end the period there: its time counts up to
+    // then, its recording is closed, and the closing report that may follow adds nothing.
+    void reportsSwitchedOffEndTheOpenPeriod()
+    {
+        CreateForm();
+        Form->RecordOnAction->trigger();
+        Open(Frequency);
+        const QString file = Form->LastRecordingFileName;
+        QTest::qWait(200);
+        Q_EMIT Form->Driver->SquelchReportsSwitchedOff();
+        QCOMPARE(Form->CurrentFrequency, 0);
+        const TLogRow ended = LogRow(Frequency);
+        QVERIFY2(ended.Duration * 86400 >= 0.19 && ended.Duration * 86400 < 1.5,
+            qPrintable(QString::number(ended.Duration * 86400)));
+        QVERIFY(Log->Messages().filter("Recording Stop " + file).size() == 1);
+        QVERIFY(Log->Messages().last().contains("Squelch Close"));
+
+        QTest::qWait(300);
+        Close();
+        QCOMPARE(LogRow(Frequency).Duration, ended.Duration);
+        QCOMPARE(LogRow(Frequency).Count, 1);
+    }
+
+    // A period from 02:59:50 summer time to 02:00:10 winter time lasted 20 s, not -3580 s.
+    void periodAcrossTheAutumnChange()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QDateTime wall = QDateTime(QDate(2026, 10, 25), QTime(0, 59, 50), Qt::UTC).toLocalTime();
+        qint64 monotonic = 1000;
+        SetClocksForTesting([&] { return wall; }, [&] { return monotonic; });
+        const auto restore = qScopeGuard([&] {
+            SetClocksForTesting({}, {});
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        CreateForm();
+        Open(Frequency);
+        wall = wall.addSecs(20);
+        monotonic += 20000;
+        QCOMPARE(wall.toString("hh:mm:ss"), QStringLiteral("02:00:10"));
+        Close();
+        QCOMPARE(std::llround(LogRow(Frequency).Duration * 86400), 20LL);
     }
 
     // A recording that cannot start is logged in red, and the opening still counts and times the period.

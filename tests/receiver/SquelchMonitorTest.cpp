@@ -119,9 +119,11 @@ private Q_SLOTS:
             << QByteArrayList {"\x13\x11junk\r\n?\r\nLC%012 MX", "A05\r\n\x13"} << QStringList {closeA5};
         QTest::newRow("invalid line skipped")
             << QByteArrayList {"LC123 MXA05\r\nLC%012 MXA05\r\n"} << QStringList {closeA5};
+        // Over 2048 characters without CR LF are noise, dropped with the report at their end; the next report
+        // arrives as usual.
         QTest::newRow("3000 characters without CR LF") << QByteArrayList {QByteArray(1000, 'x'),
-            QByteArray(1000, 'x'), QByteArray(1000, 'x'), "LC%012 MXA05\r\n"}
-                                                       << QStringList {closeA5};
+            QByteArray(1000, 'x'), QByteArray(1000, 'x') + "LC%012 MXA05", "\r\n", "LC%099 MXA05\r\n"}
+                                                       << QStringList {"close 99 memory A 5 0"};
     }
     void deliversInOrderOnTheMainThread()
     {

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -62,6 +63,32 @@ private:
         }
     }
     std::function<void(TSpecialFrequencyAttributesForm*)> Attributes;
+    QTimer Timer;
+};
+
+// Answers every message box with the given button and keeps the boxes' texts; accepts the attributes dialog.
+class TButtonHand : public QObject {
+public:
+    explicit TButtonHand(QMessageBox::StandardButton answer)
+        : Answer(answer)
+    {
+        connect(&Timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<TSpecialFrequencyAttributesForm*>(modal);
+                dialog && dialog->isVisible())
+                dialog->accept();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->isVisible())
+                return;
+            Texts << box->text();
+            box->button(Answer)->click();
+        });
+        Timer.start(5);
+    }
+    QStringList Texts;
+
+private:
+    QMessageBox::StandardButton Answer;
     QTimer Timer;
 };
 
@@ -208,6 +235,53 @@ private Q_SLOTS:
         QCOMPARE(rig.shownBanks, QList<char> {'C'});
     }
 
+    // After a bank size change (which marks the copy's channels empty) or memories entered on the receiver's
+    // keys, the copy calls used channels empty: the receiver is asked before each write, and what it holds
+    // stays.
+    void copyAsksTheReceiverBeforeWritingIntoAnEmptyChannel()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        state.SetBankSize('C', 4);
+        *state.Memory('C', 0) = HeldMemory(100000000, "kept 0");
+        *state.Memory('C', 1) = HeldMemory(101000000, "kept 1");
+        LookupRig rig(state);
+        rig.tables->SetScanBankSize('C', 4);
+        for (int channel = 0; channel < 4; ++channel)
+            rig.tables->UpdateAOR8200MemoriesTable_(
+                'C', channel, true, false, 0, 0, false, AOR8200RxModeWFM, false, QStringLiteral("?"));
+        rig.rx.driver->UseDatabaseCopy = true;
+        rig.form->ScanBankComboBox->setCurrentText("C");
+        rig.SelectRows({0, 1});
+        rig.rx.TakeCommands();
+        TEventLogCapture log;
+
+        rig.form->SelectionToScanBankAction->trigger();
+
+        QByteArrayList writes;
+        for (const QByteArray& command : rig.rx.TakeCommands()) {
+            if (command.startsWith("MX"))
+                writes << command.left(15);
+        }
+        QCOMPARE(writes, (QByteArrayList {"MXC02 RF0118100", "MXC03 RF0121500"}));
+        const ReceiverState after = rig.rx.simulator.State();
+        QCOMPARE(after.Memory('C', 0)->text, QByteArray("kept 0      "));
+        QCOMPARE(after.Memory('C', 1)->frequency, 101000000);
+        QCOMPARE(log.Messages(),
+            (QStringList {"TFrequencyLookupForm.SelectionToScanBankActionExecute C00 holds 100.000000 MHz on "
+                          "the receiver although the copy had it empty; left as it is",
+                "TFrequencyLookupForm.SelectionToScanBankActionExecute C01 holds 101.000000 MHz on the "
+                "receiver although the copy had it empty; left as it is"}));
+        // The copy learnt what the receiver holds.
+        bool isEmpty = true, flag = false;
+        std::int32_t frequency = 0, step = 0;
+        AOR8200RxModeType mode = AOR8200RxModeWFM;
+        QString text;
+        QVERIFY(rig.tables->ReadAOR8200MemoriesTable_(
+            'C', 0, isEmpty, flag, frequency, step, flag, mode, flag, text));
+        QVERIFY(!isEmpty);
+        QCOMPARE(frequency, 100000000);
+    }
+
     void copyIntoAFullOrEmptySizedBankWritesNothing_data()
     {
         QTest::addColumn<int>("size");
@@ -307,6 +381,132 @@ private Q_SLOTS:
                 "TFrequencyLookupForm.FrequencyLookupQuery_DBGridDrawColumnCell Receive mode 12 is not a "
                 "mode of the receiver (0 to 8)"});
         QCOMPARE(log.Colours(), std::vector<TColor> {clRed});
+    }
+
+    // ---- rows being typed
+
+    // A row the table refuses (here a second 118.1 MHz AM) is not thrown away by a filter change: the user is
+    // asked, and Cancel keeps it as typed (the filter waits), OK lets it go and filters.
+    void unsavedRowSurvivesAFilterChangeUnlessThrownAway_data()
+    {
+        QTest::addColumn<bool>("throwAway");
+        QTest::newRow("kept") << false;
+        QTest::newRow("thrown away") << true;
+    }
+    void unsavedRowSurvivesAFilterChangeUnlessThrownAway()
+    {
+        QFETCH(bool, throwAway);
+        LookupRig rig;
+        TFrequencyLookupTableModel& model = *rig.form->Model();
+        QVERIFY(model.setData(model.index(1, 0), 118100000));
+        QVERIFY(model.setData(model.index(1, model.FieldIndex("ShortComment")), QString("TYPED")));
+        TButtonHand hand(throwAway ? QMessageBox::Ok : QMessageBox::Cancel);
+
+        rig.form->FilterEdit->setText("a");
+
+        QCOMPARE(hand.Texts.size(), 1);
+        QVERIFY2(hand.Texts[0].startsWith("118.100000 MHz AM is already in the lookup table"),
+            qPrintable(hand.Texts[0]));
+        QVERIFY(hand.Texts[0].endsWith("The row being typed cannot be saved as it is. Throw it away?"));
+        if (throwAway) {
+            QVERIFY(!model.isDirty());
+            QCOMPARE(model.rowCount(), 2); // Guard and Calling
+        } else {
+            QVERIFY(model.isDirty());
+            QCOMPARE(model.rowCount(), 3);
+            QCOMPARE(model.index(1, 0).data(Qt::EditRole).toInt(), 118100000);
+            QCOMPARE(model.index(1, model.FieldIndex("ShortComment")).data().toString(), QString("TYPED"));
+        }
+        QCOMPARE(Rows(*rig.tables, "SELECT COUNT(*) FROM FrequencyLookupTable_ WHERE Frequency = 118100000"),
+            QStringList {"1"});
+    }
+
+    // Marking rows special from the lookup window refreshes the special frequencies grid: a row typed there
+    // that cannot be saved stays when the user keeps it.
+    void unsavedSpecialRowSurvivesARefreshFromTheLookupWindow()
+    {
+        LookupRig rig;
+        Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (145500000, 255, 0, 0, 0)");
+        TSpecialFrequenciesForm specials(rig.tables.get());
+        SpecialFrequenciesForm = &specials;
+        const auto restore = qScopeGuard([] { SpecialFrequenciesForm = nullptr; });
+        TSpecialFrequenciesTableModel& model = *specials.Model();
+        model.Reopen();
+        QVERIFY(model.insertRow(1));
+        QVERIFY(model.setData(model.index(1, 0), 145500000));
+        rig.SelectRows({0});
+        TButtonHand keep(QMessageBox::Cancel);
+
+        rig.form->SelectionToSpecialFrequenciesAction->trigger();
+
+        QVERIFY(!keep.Texts.isEmpty());
+        QVERIFY(keep.Texts[0].endsWith("Throw it away?"));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1, 0).data(Qt::EditRole).toInt(), 145500000);
+        QCOMPARE(Rows(*rig.tables, "SELECT Frequency FROM SpecialFrequenciesTable_ ORDER BY Frequency"),
+            (QStringList {"118100000", "145500000"}));
+    }
+
+    // A row typed with the keys alone: Insert opens it without a word, Tab goes from cell to cell, the mode
+    // is chosen with the arrow keys, and everything typed is saved when the row is left.
+    void rowTypedWithTheKeyboardAloneKeepsEverything()
+    {
+        LookupRig rig;
+        rig.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        rig.form->activateWindow();
+        rig.Grid().setFocus();
+        rig.Grid().setCurrentIndex(rig.form->Model()->index(2, 0));
+        TModalHand hand;
+        const auto type = [](const QString& text) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+        const auto key = [](Qt::Key k) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), k);
+        };
+
+        QTest::keyClick(&rig.Grid(), Qt::Key_Insert);
+        QCoreApplication::processEvents();
+        QCOMPARE(hand.Texts, QStringList {});
+        type("145.8 MHz");
+        key(Qt::Key_Tab);
+        QVERIFY(qobject_cast<QComboBox*>(QApplication::focusWidget()));
+        QCOMPARE(qobject_cast<QComboBox*>(QApplication::focusWidget())->currentText(), QString("AM"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Tab);
+        type("SHORT");
+        key(Qt::Key_Tab);
+        type("Long words");
+        key(Qt::Key_Return);
+        QTest::keyClick(&rig.Grid(), Qt::Key_Up);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(hand.Texts, QStringList {});
+        QCOMPARE(Rows(*rig.tables, "SELECT * FROM FrequencyLookupTable_ WHERE Frequency = 145800000"),
+            QStringList {"145800000|" + QString::number(int(AOR8200RxModeAM) + 1) + "|SHORT|Long words"});
+    }
+
+    // "145.8" alone is hertz, outside the receiver's range: refused with the range and the units, nothing
+    // saved (it used to be stored as 0.000146 MHz).
+    void frequencyOutsideTheRangeIsRefusedInTheGrid()
+    {
+        LookupRig rig;
+        TFrequencyLookupTableModel& model = *rig.form->Model();
+        const QModelIndex frequency = model.index(0, model.FieldIndex("Frequency"));
+        QLineEdit edit;
+        edit.setText("145.8");
+        TModalHand hand;
+        rig.Grid().itemDelegate()->setModelData(&edit, &model, frequency);
+        QCOMPARE(hand.Texts,
+            QStringList {
+                "'145.8' is outside the receiver's range of 100 kHz to 3 GHz. Type the frequency with its "
+                "unit, as \"145.5 MHz\" or \"145500 kHz\", or in hertz, as \"145500000\"."});
+        QVERIFY(!model.isDirty());
+        edit.setText("145800 kHz");
+        rig.Grid().itemDelegate()->setModelData(&edit, &model, frequency);
+        QCOMPARE(frequency.data(Qt::EditRole).toInt(), 145800000);
     }
 
     // ---- the special frequencies window

@@ -130,6 +130,47 @@ private Q_SLOTS:
         QCOMPARE(rig.Column("SELECT COUNT(*) FROM AOR8200MemoriesTable_"), QStringList {"4"});
     }
 
+    // The memories a sort is moving survive a failing replacement, keep every field (a text with ";"
+    // included), and belong to one bank only (letters in both cases).
+    void pendingMemoriesAreKeptPerBankUntilReleased()
+    {
+        TablesRig rig;
+        MemoryChannelRecord first;
+        first.Frequency = 145500000;
+        first.StepSize = 12500;
+        first.PassFlag = true;
+        first.AutoMode = true;
+        first.ReceiveMode = AOR8200RxModeNFM;
+        first.Attenuator = true;
+        first.Text = QStringLiteral("A;B  ;C");
+        MemoryChannelRecord second;
+        second.Frequency = 118100000;
+        second.StepSize = 25000;
+        second.ReceiveMode = AOR8200RxModeAM;
+        second.Text = QStringLiteral("TOWER");
+        rig.tables->KeepPendingMemories('A', {first, second});
+        rig.tables->KeepPendingMemories('a', {second});
+
+        const std::vector<MemoryChannelRecord> kept = rig.tables->PendingMemories('A');
+        QCOMPARE(kept.size(), std::size_t(2));
+        first.Bank = 'A';
+        second.Bank = 'A';
+        QVERIFY(kept[0] == first);
+        QVERIFY(kept[1] == second);
+        QCOMPARE(rig.tables->PendingMemories('a').size(), std::size_t(1));
+
+        // A replacement that fails half-way leaves the kept set as it was.
+        rig.Execute("CREATE TRIGGER RefuseSecond BEFORE INSERT ON OptionsTable_ WHEN NEW.OptionValue LIKE "
+                    "'118100000;%' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, rig.tables->KeepPendingMemories('A', {first, second}));
+        QCOMPARE(rig.tables->PendingMemories('A').size(), std::size_t(2));
+        rig.Execute("DROP TRIGGER RefuseSecond");
+
+        rig.tables->ReleasePendingMemories('A');
+        QVERIFY(rig.tables->PendingMemories('A').empty());
+        QCOMPARE(rig.tables->PendingMemories('a').size(), std::size_t(1));
+    }
+
     void scanBankRowsKeepMarkersForTheValueNotWritten()
     {
         TablesRig rig;

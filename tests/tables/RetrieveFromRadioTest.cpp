@@ -114,11 +114,18 @@ private Q_SLOTS:
         rig.tables->SetScanBankText('A', QStringLiteral("Old"));
         ReceiverState changed = rig.rx.simulator.State();
         changed.scanGroupIndex = 4;
+        changed.squelchReporting = true;
         rig.rx.simulator.SetState(changed);
         rig.driver().UseDatabaseCopy = true;
+        rig.rx.TakeCommands();
 
         TEventLogCapture log;
         form.RetrieveScanBanksFromRadio(&form);
+        // Reports off for the whole retrieval, then on again as they were.
+        const QByteArrayList commands = rig.rx.TakeCommands();
+        QCOMPARE(commands.mid(0, 2), (QByteArrayList {"LC", "LC0"}));
+        QCOMPARE(commands.last(), QByteArray("LC1"));
+        QCOMPARE(commands.count("LC1"), 1);
         QCOMPARE(log.Messages(), QStringList {});
         QCOMPARE(form.ScanBanksRadioGroup->itemIndex(), Item(ScanBankLetters, 'c'));
         QCOMPARE(form.ScanMemoriesRadioGroup->itemIndex(), 3);
@@ -127,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(form.ScanGroupIndexRadioGroup->itemIndex(), 4);
         QCOMPARE(rig.rx.simulator.State().scanGroupIndex, 4);
         QVERIFY(rig.driver().UseDatabaseCopy);
-        QVERIFY(!rig.rx.simulator.State().squelchReporting);
+        QVERIFY(rig.rx.simulator.State().squelchReporting);
 
         bool isEmpty = false;
         bool flag = false;

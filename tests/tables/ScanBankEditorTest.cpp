@@ -98,6 +98,52 @@ private Q_SLOTS:
             after[0] ? "0  " + FormatFrequency(after[0], 0) : QStringLiteral("0  Empty"));
     }
 
+    // The receiver takes two writes and refuses the rest: the sort stops, deletes nothing more, names what is
+    // not on the receiver now, and the next sort (once writes are taken again) puts every memory back.
+    void sortThatRunsOutOfAttemptsLosesNoMemory()
+    {
+        const QList<qint32> before {146000000, 0, 145000000, 0, 144000000, 0, 147000000, 0, 143000000, 0};
+        ReceiverState state = ReceiverState::Empty();
+        state.SetBankSize('A', 10);
+        for (int channel = 0; channel < before.size(); ++channel) {
+            if (before[channel])
+                *state.Memory('A', channel) = Held(before[channel]);
+        }
+        SimulatorOptions options;
+        options.faults.acceptedMemoryWrites = 2;
+        EditorRig rig(state, options);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.SortAttemptLimit = 3;
+        TEventLogCapture log;
+
+        form.SortMemoryBank('A');
+
+        // 143 and 144 went to channels 0 and 1, 145 already sat in channel 2; the write of 146 into channel 3
+        // was refused, so 146 (overwritten in channel 0) is not on the receiver. The later channels keep what
+        // they held.
+        QCOMPARE(Frequencies(rig.rx.simulator.State(), 'A'),
+            (QList<qint32> {143000000, 144000000, 145000000, 0, 144000000, 0, 147000000, 0, 143000000, 0}));
+        QCOMPARE(rig.tables->PendingMemories('A').size(), std::size_t(5));
+        const QString missing = log.Messages().constLast();
+        QVERIFY2(missing.startsWith("TScanBankMemoriesForm.SortMemoryBank Bank A: 1 memories are not on the "
+                                    "receiver now (M1460 "
+                     + FormatFrequency(146000000, 0) + ")"),
+            qPrintable(missing));
+        QVERIFY(missing.endsWith("the next sort of bank A puts them back"));
+
+        rig.rx.simulator.SetFaults({});
+        log.Clear();
+        form.SortMemoryBank('A');
+
+        const ReceiverState sorted = rig.rx.simulator.State();
+        QCOMPARE(Frequencies(sorted, 'A'),
+            (QList<qint32> {143000000, 144000000, 145000000, 146000000, 147000000, 0, 0, 0, 0, 0}));
+        for (int channel = 0; channel < 5; ++channel)
+            QCOMPARE(sorted.Memory('A', channel)->text, Held(sorted.Memory('A', channel)->frequency).text);
+        QCOMPARE(log.Messages(), QStringList {});
+        QVERIFY(rig.tables->PendingMemories('A').empty());
+    }
+
     void sizeChangeKeepsTheSequenceOfThePair()
     {
         ReceiverState state = ReceiverState::Empty();
@@ -125,6 +171,52 @@ private Q_SLOTS:
         }
         QCOMPARE(log.Messages(), QStringList {});
         QCOMPARE(form.ScanMemoriesRadioGroup->count(), 30);
+    }
+
+    // The receiver takes one write of the rewrite after a size change and refuses the rest: the rewrite
+    // stops, the memories it could not put back are kept and named per bank, and sorting each bank once the
+    // receiver takes writes again brings every one of them back.
+    void sizeChangeThatStopsLosesNoMemory()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        for (const auto& [bank, channel, frequency] : {std::tuple {'B', 0, 118100000}, {'B', 49, 118200000},
+                 {'b', 0, 118300000}, {'b', 31, 118400000}, {'b', 49, 118500000}})
+            *state.Memory(bank, channel) = Held(frequency);
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.RewriteAttemptLimit = 2;
+        form.LoadScanBanks(true, &form);
+        form.ScanBanksRadioGroup->setItemIndex(11); // "b"
+        form.ScanBankSizeSpinEdit->setValue(60);
+        FaultOptions faults;
+        faults.acceptedMemoryWrites = 1;
+        rig.rx.simulator.SetFaults(faults);
+        TEventLogCapture log;
+        {
+            TDialogAnswerer answers;
+            form.SetScanBankSizeClick();
+        }
+        QCOMPARE(rig.rx.simulator.State().BankSize('b'), 60);
+        // 118.1 (B00) and 118.2 (now b09, as the pair's sequence keeps it) were written; the empty rows
+        // before them had already deleted the receiver's re-sorted 118.3 to 118.5.
+        const QStringList named = log.Messages().filter("are not on the receiver now");
+        QVERIFY2(named.size() == 1, qPrintable(log.Messages().join("\n")));
+        QVERIFY2(
+            named[0].startsWith("TScanBankMemoriesForm.SetScanBankSizeClick Bank b: 3 memories are not on "
+                                "the receiver now (M1183 "
+                + FormatFrequency(118300000, 0)),
+            qPrintable(named[0]));
+        QCOMPARE(rig.tables->PendingMemories('b').size(), std::size_t(3));
+        QVERIFY(rig.tables->PendingMemories('B').empty());
+
+        rig.rx.simulator.SetFaults({});
+        form.SortMemoryBank('b');
+        const ReceiverState after = rig.rx.simulator.State();
+        QCOMPARE(Frequencies(after, 'B').mid(0, 2), (QList<qint32> {118100000, 0}));
+        QCOMPARE(Frequencies(after, 'b').mid(0, 5),
+            (QList<qint32> {118200000, 118300000, 118400000, 118500000, 0}));
+        QCOMPARE(Frequencies(after, 'b').count(0), 56);
+        QVERIFY(rig.tables->PendingMemories('b').empty());
     }
 
     void pairThatDoesNotAddUpStopsBeforeAnySizeIsSent()
@@ -184,6 +276,69 @@ private Q_SLOTS:
         QCOMPARE(rig.rx.simulator.State().scanGroups[3], state.scanGroups[3]);
     }
 
+    // After a sort or a change of bank the box no longer names a memory that may have moved away: it is
+    // empty, and Update and Delete wait for a channel to be chosen.
+    void memoryDataBoxIsClearedWhenTheListIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("sort") << true;
+        QTest::newRow("another bank") << false;
+    }
+    void memoryDataBoxIsClearedWhenTheListIsMadeAgain()
+    {
+        QFETCH(bool, sort);
+        ReceiverState state = ReceiverState::Empty();
+        state.SetBankSize('A', 10);
+        *state.Memory('A', 2) = Held(132850000);
+        *state.Memory('A', 5) = Held(118500000);
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        form.LoadScanBanks(true, &form);
+        form.ScanMemoriesRadioGroup->setItemIndex(5);
+        QCOMPARE(form.ScanChannelLabel->text(), QStringLiteral("05"));
+        QVERIFY(form.SaveMemoryBitBtn->isEnabled());
+        QVERIFY(form.MemoryDeleteBitBtn->isEnabled());
+
+        if (sort)
+            form.SortMemoryBank('A');
+        else
+            form.ScanBanksRadioGroup->setItemIndex(1);
+
+        QCOMPARE(form.ScanBankLabel->text(), QString());
+        QCOMPARE(form.ScanChannelLabel->text(), QString());
+        QCOMPARE(form.ScanFrequencyLabeledEdit->text(), QString());
+        QVERIFY(!form.SaveMemoryBitBtn->isEnabled());
+        QVERIFY(!form.MemoryDeleteBitBtn->isEnabled());
+        rig.Commands();
+        TDialogAnswerer answers;
+        form.SaveMemoryBitBtnClick();
+        QCOMPARE(answers.Texts, QStringList {"No memory selected"});
+        QCOMPARE(rig.CommandsStartingWith("MX"), QByteArrayList {});
+        QCOMPARE(rig.rx.simulator.State().Memory('A', sort ? 0 : 2)->frequency, sort ? 118500000 : 132850000);
+    }
+
+    // Enter presses the default button of the panel being typed in: Update in the Memory Data box, Set Text
+    // beside the bank text.
+    void enterPressesThePanelsDefaultButton()
+    {
+        EditorRig rig;
+        TScanBankMemoriesForm form(&rig.driver());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.LoadScanBanks(true, &form);
+        form.ScanMemoriesRadioGroup->setItemIndex(4);
+        form.ScanFrequencyLabeledEdit->setText(QStringLiteral("145.5 MHz"));
+        form.ScanStepSizeLabeledEdit->setText(QStringLiteral("12.5 kHz"));
+        form.ScanTextLabeledEdit->setFocus();
+        QTest::keyClick(form.ScanTextLabeledEdit, Qt::Key_Return);
+        QCOMPARE(rig.rx.simulator.State().Memory('A', 4)->frequency, 145500000);
+
+        form.ScanBankTextLabeledEdit->setText(QStringLiteral("AIRBAND"));
+        form.ScanBankTextLabeledEdit->setFocus();
+        QTest::keyClick(form.ScanBankTextLabeledEdit, Qt::Key_Enter);
+        QCOMPARE(rig.rx.simulator.State().BankText('A').trimmed(), QByteArray("AIRBAND"));
+    }
+
     void updateRefusesWhatItCannotWrite_data()
     {
         QTest::addColumn<bool>("memoryShown");
@@ -196,8 +351,19 @@ private Q_SLOTS:
         QTest::newRow("text after the unit") << true << "145.5 MHz x"
                                              << "12.5 kHz"
                                              << "Invalid Frequency String 145.5 MHz x" << QStringList {};
+        const QString range
+            = QStringLiteral(" is outside the receiver's range of 100 kHz to 3 GHz. Type the "
+                             "frequency with its unit, as \"145.5 MHz\" or \"145500 kHz\", or "
+                             "in hertz, as \"145500000\".");
         QTest::newRow("zero frequency") << true << "0 MHz"
-                                        << "12.5 kHz" << QString() << QStringList {};
+                                        << "12.5 kHz"
+                                        << "'0 MHz'" + range << QStringList {};
+        QTest::newRow("megahertz without the unit") << true << "145.5"
+                                                    << "12.5 kHz"
+                                                    << "'145.5'" + range << QStringList {};
+        QTest::newRow("above 3 GHz") << true << "3000.001 MHz"
+                                     << "12.5 kHz"
+                                     << "'3000.001 MHz'" + range << QStringList {};
         QTest::newRow("zero step") << true << "145.5 MHz"
                                    << "0 kHz" << QString() << QStringList {};
     }

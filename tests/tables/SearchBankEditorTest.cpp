@@ -194,6 +194,13 @@ private Q_SLOTS:
         rig.Commands();
         QVERIFY(ErrorOf([&] { form.SetSearchBankDataBitBtnClick(); }).startsWith("Invalid Frequency String"));
         QCOMPARE(rig.CommandsStartingWith("SE"), QByteArrayList {});
+        // A lower limit typed in megahertz without its unit (156 Hz) is refused before anything is sent.
+        form.SearchUpperFrequencyLabeledEdit->setText(QStringLiteral("162.025 MHz"));
+        form.SearchLowerFrequencyLabeledEdit->setText(QStringLiteral("156"));
+        QVERIFY(ErrorOf([&] {
+            form.SetSearchBankDataBitBtnClick();
+        }).startsWith("'156' is outside the receiver's range of 100 kHz to 3 GHz."));
+        QCOMPARE(rig.rx.TakeCommands(), QByteArrayList {});
     }
 };
 

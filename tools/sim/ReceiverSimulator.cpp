@@ -1,6 +1,7 @@
 #include "ReceiverSimulator.h"
 
 #include "ReceiverProtocol.h"
+#include "WriteRefusal.h"
 
 #include <QFile>
 
@@ -121,6 +122,7 @@ struct ReceiverSimulator::Impl {
     std::condition_variable idle;
     ReceiverState state;
     FaultOptions faults;
+    WriteRefusal writeRefusal;
     std::deque<std::function<void()>> actions;
     quint64 submitted = 0, completed = 0;
     bool scriptActive = false;
@@ -154,6 +156,7 @@ ReceiverSimulator::Impl::Impl(const SimulatorOptions& options_)
     , settings {options_.resortMs, options_.acknowledgePassDelete}
     , state(options_.state ? *options_.state : ReceiverState::Default())
     , faults(options_.faults)
+    , writeRefusal {options_.faults.acceptedMemoryWrites}
     , faultRandom(options_.seed)
     , traffic(options_.seed ^ 0x9e3779b97f4a7c15ULL)
 {
@@ -303,7 +306,7 @@ void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
         if (Clock::now() < deafUntil)
             return;
         currentFaults = faults;
-        answer = AnswerCommand(state, line, settings);
+        answer = writeRefusal.Refuses(line) ? ProtocolAnswer {"?\r\n"} : AnswerCommand(state, line, settings);
     }
     if (currentFaults.silent || answer.reply.isEmpty())
         return;
@@ -632,6 +635,7 @@ void ReceiverSimulator::SetFaults(const FaultOptions& faults)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->faults = faults;
+    impl_->writeRefusal.Reset(faults.acceptedMemoryWrites);
 }
 
 void ReceiverSimulator::SetSilent(bool silent)

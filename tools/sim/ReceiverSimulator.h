@@ -28,6 +28,8 @@ struct FaultOptions {
     bool silent = false; // reads everything, answers nothing
     bool xoffXonOnWrites = false; // DC3 DC1 before the acknowledgement of the commands below
     QList<QByteArray> xoffXonCommands = {"SE"};
+    int acceptedMemoryWrites
+        = -1; // then every "MX" is refused with "?" (-1: all accepted); counted from SetFaults
 };
 
 struct SimulatorOptions {
