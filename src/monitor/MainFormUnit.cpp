@@ -765,7 +765,8 @@ void TVarnockMainForm::ClockTimerTimer()
     try {
         const TDateTime now = Now();
         QuonAnalogueClock1->SetTimeBeingDisplayed(now);
-        AnnounceHeldFrequency(now);
+        // The reminder's interval is timed on a clock that does not jump when the clocks change.
+        AnnounceHeldFrequency(MonotonicMilliseconds() / MillisecondsPerDay);
     } catch (const std::exception& error) {
         AddToEventLog(
             QStringLiteral("procedure TVarnockMainForm.ClockTimerTimer ") + QString::fromUtf8(error.what()),

@@ -230,7 +230,9 @@ public:
     void EndOpenSquelchPeriod();
     void ApplySpecialFrequencyOnOpen(std::int32_t frequency, bool isSearch, char bank, std::int32_t channel);
     TColor ApplySpecialFrequencyOnClose(std::int32_t frequency);
-    // The clock timer's held-frequency announcement step.
+    // The clock timer's held-frequency announcement step; now is in days on a clock that never jumps (the
+    // clock timer gives the monotonic clock, so a change of the clocks neither delays nor hurries a
+    // reminder).
     void AnnounceHeldFrequency(TDateTime now);
 
     // ---- network control server (MainFormRigctl.cpp)

@@ -426,6 +426,29 @@ private Q_SLOTS:
         QCOMPARE(std::llround(LogRow(Frequency).Duration * 86400), 20LL);
     }
 
+    // The held-frequency reminder keeps its interval when the clocks go back an hour: the clock timer times
+    // it on the monotonic clock, so 24 s after scheduling it is due although the wall clock reads 59:36
+    // earlier.
+    void heldReminderKeepsItsIntervalAcrossTheAutumnChange()
+    {
+        QDateTime wall = QDateTime(QDate(2026, 10, 25), QTime(0, 59, 50), Qt::UTC);
+        qint64 monotonic = 5000;
+        SetClocksForTesting([&] { return wall; }, [&] { return monotonic; });
+        const auto restore = qScopeGuard([] { SetClocksForTesting({}, {}); });
+        CreateForm();
+        Form->ClockTimer->stop();
+        Form->FrequencyHeld = true;
+        Form->ClockTimerTimer(); // schedules
+        const TDateTime scheduled = Form->NextAnnouncementTime;
+        QVERIFY(scheduled != 0);
+        wall = wall.addSecs(24 - 3600);
+        monotonic += 24000;
+        Form->ClockTimerTimer(); // due: spoken and scheduled again
+        QVERIFY2(Form->NextAnnouncementTime > scheduled,
+            qPrintable(QString::number((Form->NextAnnouncementTime - scheduled) * 86400)));
+        Form->ClockTimer->stop();
+    }
+
     // A recording that cannot start is logged in red, and the opening still counts and times the period.
     void recordingThatCannotStartStillCounts()
     {
@@ -443,7 +466,8 @@ private Q_SLOTS:
         QCOMPARE(LogRow(Frequency).Count, 1);
         const QStringList messages = Log->Messages();
         QCOMPARE(messages.size(), 2);
-        QVERIFY(messages[1].startsWith("TVarnockMainForm.StartRecording "));
+        // The folder's outage is told once, in red.
+        QVERIFY2(messages[1].startsWith("No recording: the folder "), qPrintable(messages.join("\n")));
         QCOMPARE(Log->Colours()[1], clRed);
         QTest::qWait(100);
         Close();
