@@ -292,7 +292,7 @@ private Q_SLOTS:
         });
         worker.join();
         QTRY_VERIFY(Form->TxPanel->text().endsWith("  RX  "));
-        QVERIFY(Form->RxPanel->text().endsWith("  RX145.5000  "));
+        QTRY_VERIFY(Form->RxPanel->text().endsWith("  RX145.5000  ")); // a separate posted call
         QCOMPARE(Form->TxPanel->text().indexOf("  "), 8); // hh:mm:ss
     }
 

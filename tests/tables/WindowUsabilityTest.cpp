@@ -278,8 +278,9 @@ private Q_SLOTS:
     void notFoundNamesDevicesAndDialout()
     {
         QCOMPARE(NotFoundText({}).contains("no serial device"), true);
-        const QString text = NotFoundText({"/dev/ttyS0", "/dev/ttyUSB9"});
-        QVERIFY(text.contains("Devices tried: /dev/ttyS0, /dev/ttyUSB9"));
+        const QString text = NotFoundText({"/dev/ttyVARNOCK0", "/dev/ttyUSB9"});
+        QVERIFY(text.contains("Devices tried: /dev/ttyVARNOCK0, /dev/ttyUSB9"));
+        // Devices that do not exist (a real /dev/ttyS0 may be held by a test running beside this one).
         QVERIFY(!text.contains("dialout")); // a missing device is not a permission problem
         QVERIFY(!text.contains("held"));
 
