@@ -607,6 +607,7 @@ void TVarnockMainForm::CreateDriver()
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     Driver->UseDatabaseCopy = true;
+    WatchReceiverLink();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -961,6 +962,8 @@ void TVarnockMainForm::Radio_ScanBanks_ActionExecute()
 void TVarnockMainForm::FindAOR8200ActionExecute()
 {
     FindAOR8200(*Driver, this);
+    if (ReceiverMissing && Driver->GetCommPortNumber() != 0)
+        ReceiverFound();
 }
 
 void TVarnockMainForm::FrequencyLookupActionExecute()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -92,6 +93,7 @@ struct ReceiverSimulator::Impl {
     void TakeBytes(const QByteArray& bytes);
     void HandleLine(const QByteArray& line);
     bool WriteLine(const QByteArray& bytes, bool split);
+    void WaitLatency();
     FaultOptions CurrentFaults() const;
     bool WriteNow(const char* data, qsizetype size);
     void Open(const SquelchSource& source, int level, int openMs);
@@ -132,6 +134,8 @@ struct ReceiverSimulator::Impl {
 
     // Worker thread only.
     std::mt19937_64 faultRandom;
+    std::mt19937_64 latencyRandom;
+    bool recallRefused = false;
     TrafficGenerator traffic;
     QByteArray lineBuffer;
     bool lastWasCr = false;
@@ -155,6 +159,7 @@ ReceiverSimulator::Impl::Impl(const SimulatorOptions& options_)
     , state(options_.state ? *options_.state : ReceiverState::Default())
     , faults(options_.faults)
     , faultRandom(options_.seed)
+    , latencyRandom(options_.seed ^ 0x5bd1e995ULL)
     , traffic(options_.seed ^ 0x9e3779b97f4a7c15ULL)
 {
     master = FileDescriptor(posix_openpt(O_RDWR | O_NOCTTY));
@@ -305,13 +310,20 @@ void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
         currentFaults = faults;
         answer = AnswerCommand(state, line, settings);
     }
+    // A refused recall leaves nothing to report: the "RX" right behind it goes unanswered.
+    const bool afterRefusedRecall
+        = std::exchange(recallRefused, line.startsWith("MR") && answer.reply == "?\r\n");
+    if (afterRefusedRecall && line == "RX")
+        return;
     if (currentFaults.silent || answer.reply.isEmpty())
         return;
     QByteArray reply = answer.reply;
-    if (currentFaults.xoffXonOnWrites && answer.isWrite
-        && std::any_of(currentFaults.xoffXonCommands.begin(), currentFaults.xoffXonCommands.end(),
-            [&](const QByteArray& prefix) { return line.startsWith(prefix); }))
+    const bool listed = currentFaults.xoffXonCommands.isEmpty()
+        || std::any_of(currentFaults.xoffXonCommands.begin(), currentFaults.xoffXonCommands.end(),
+            [&](const QByteArray& prefix) { return line.startsWith(prefix); });
+    if (currentFaults.xoffXonOnWrites && answer.isWrite && listed)
         reply.prepend("\x13\x11");
+    WaitLatency();
     const bool drop = Chance(currentFaults.dropReplyRate);
     const bool garble = Chance(currentFaults.garbleRate);
     const bool split = Chance(currentFaults.splitRate);
@@ -325,6 +337,15 @@ void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
         WriteLine(reply, split);
     if (answer.deafMs > 0)
         deafUntil = Clock::now() + std::chrono::milliseconds(answer.deafMs);
+}
+
+void ReceiverSimulator::Impl::WaitLatency()
+{
+    int ms = options.latencyMs;
+    if (options.latencyJitterMs > 0)
+        ms += static_cast<int>(latencyRandom() % (2 * options.latencyJitterMs + 1)) - options.latencyJitterMs;
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool ReceiverSimulator::Impl::WriteNow(const char* data, qsizetype size)
@@ -357,13 +378,25 @@ FaultOptions ReceiverSimulator::Impl::CurrentFaults() const
 // Returns whether every byte went out.
 bool ReceiverSimulator::Impl::WriteLine(const QByteArray& bytes, bool split)
 {
-    const int gapMs = split ? CurrentFaults().splitGapMs : 0;
+    const FaultOptions currentFaults = CurrentFaults();
+    const int gapMs = split ? currentFaults.splitGapMs : 0;
+    // Where the pieces end: 1-4 bytes each, or 2-4 pieces cut at random places.
+    QList<qsizetype> cuts;
+    if (split && !currentFaults.smallPieces && bytes.size() > 1) {
+        const int pieces = 2 + static_cast<int>(faultRandom() % 3);
+        for (int i = 1; i < pieces; ++i)
+            cuts.append(1 + static_cast<qsizetype>(faultRandom() % static_cast<quint64>(bytes.size() - 1)));
+        std::sort(cuts.begin(), cuts.end());
+    }
+    cuts.append(bytes.size());
     qsizetype done = 0;
     bool complete = true;
     while (done < bytes.size() && complete && !stopping) {
         qsizetype piece = bytes.size() - done;
-        if (split)
+        if (split && currentFaults.smallPieces)
             piece = std::min<qsizetype>(piece, 1 + static_cast<qsizetype>(faultRandom() % 4));
+        else if (split)
+            piece = *std::upper_bound(cuts.begin(), cuts.end(), done) - done;
         if (options.pace) {
             for (qsizetype i = 0; i < piece && complete; ++i) {
                 outputClock = std::max(outputClock, Clock::now()) + ByteTime;
