@@ -149,13 +149,21 @@ private Q_SLOTS:
         QVERIFY(WaitUntil([&] { return folder.Recordings().size() == 1; }, 10000));
         QTest::qWait(1000);
         simulator.reset(); // unplugged during the opening
+        // The cut opening's recording is closed at once: it stops growing, its header covering its samples.
         const QString cut = folder.Recordings().first();
-        QVERIFY2(
-            WaitUntil([&] { return !IsWritable(cut); }, 10000), qPrintable(Listing(folder.Recordings())));
-        QVERIFY2(IsClosedWave(cut), qPrintable(cut));
-        const qint64 cutSize = QFileInfo(cut).size();
+        qint64 cutSize = -1;
+        QVERIFY2(WaitUntil(
+                     [&] {
+                         const qint64 before = QFileInfo(cut).size();
+                         QTest::qWait(600);
+                         cutSize = QFileInfo(cut).size();
+                         return cutSize == before;
+                     },
+                     10000),
+            qPrintable(Listing(folder.Recordings())));
         QTest::qWait(2000);
         QCOMPARE(QFileInfo(cut).size(), cutSize);
+        QVERIFY2(IsClosedWave(cut), qPrintable(cut));
 
         plugIn(firstName);
         QVERIFY(WaitUntil([&] { return CommandCount(*simulator, "LC1") == 1; }, 15000));

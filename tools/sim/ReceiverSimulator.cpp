@@ -162,7 +162,7 @@ ReceiverSimulator::Impl::Impl(const SimulatorOptions& options_)
     , latencyRandom(options_.seed ^ 0x5bd1e995ULL)
     , traffic(options_.seed ^ 0x9e3779b97f4a7c15ULL)
 {
-    master = FileDescriptor(posix_openpt(O_RDWR | O_NOCTTY));
+    master = FileDescriptor(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0)
         FailErrno("posix_openpt");
     if (grantpt(master.get()) != 0 || unlockpt(master.get()) != 0)
@@ -171,7 +171,7 @@ ReceiverSimulator::Impl::Impl(const SimulatorOptions& options_)
     if (ptsname_r(master.get(), name, sizeof name) != 0)
         FailErrno("ptsname_r");
     path = QString::fromLocal8Bit(name);
-    slaveHold = FileDescriptor(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK));
+    slaveHold = FileDescriptor(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (slaveHold.get() < 0)
         FailErrno("open pseudo-terminal");
     MakeRaw(slaveHold.get());
