@@ -3,7 +3,6 @@
 #include "receiver/AOR8200Unit.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <map>
@@ -290,7 +289,9 @@ private Q_SLOTS:
         });
         driver.SetOnSerialWrite([&](TAOR8200*, QString&) { ++writes; });
         QCOMPARE(ErrorOf([&] { driver.GetSquelchReporting(); }), QStringLiteral("LC GetNDigitIntegerValue"));
-        QVERIFY2(reads >= 5 * 10, qPrintable(QString::number(reads))); // ten 20 ms passes per attempt
+        // Ten 20 ms passes per attempt; on a loaded machine the sleeps overrun and the 200 ms deadline ends
+        // an attempt a pass or two early.
+        QVERIFY2(reads >= 5 * 8, qPrintable(QString::number(reads)));
         QCOMPARE(nonEmptyReads.load(), 0);
         QCOMPARE(writes.load(), 0);
     }
@@ -363,7 +364,9 @@ private Q_SLOTS:
 
     void shortLimitStillMakesOnePass()
     {
-        Rig rig;
+        Rig rig({"LC", "LC1\r\n"});
+        // The port's first exchange also waits for the line to settle; the one measured is the second.
+        QCOMPARE(rig.driver->SendCommandGetResponse("LC", 5, 200), QStringLiteral("LC1\r\n"));
         rig.receiver.SetReply([](const QByteArray&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             return QByteArray("late\r\n");
@@ -443,7 +446,10 @@ private Q_SLOTS:
     {
         Rig rig({"*", CRLF});
         rig.driver->SendCommandCheckOK("LC1", 100);
-        QSignalSpy failures(rig.driver.get(), &TAOR8200::PortFailed);
+        std::atomic<int> failures {0};
+        QObject::connect(
+            rig.driver.get(), &TAOR8200::PortFailed, rig.driver.get(), [&](const QString&) { ++failures; },
+            Qt::DirectConnection);
         rig.receiver.Stop();
         QElapsedTimer timer;
         timer.start();
@@ -455,7 +461,7 @@ private Q_SLOTS:
         // The failure is told once, for the owner to stop using the port.
         QVERIFY(rig.driver->PortHasFailed());
         QTest::qWait(300); // the monitor's passes keep failing
-        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.load(), 1);
         // A new receiver on another device works with the same driver.
         PtyReceiver second([](const QByteArray&) { return QByteArray(CRLF); });
         SetSerialPortTable({rig.receiver.DevicePath(), second.DevicePath()});

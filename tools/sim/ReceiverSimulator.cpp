@@ -398,10 +398,22 @@ bool ReceiverSimulator::Impl::WriteLine(const QByteArray& bytes, bool split)
         else if (split)
             piece = *std::upper_bound(cuts.begin(), cuts.end(), done) - done;
         if (options.pace) {
-            for (qsizetype i = 0; i < piece && complete; ++i) {
-                outputClock = std::max(outputClock, Clock::now()) + ByteTime;
+            // Each byte goes when its time on the line has come. A sleep that wakes late does not push the
+            // later bytes back (that would make the line slower than 19200 baud); only a line that was idle
+            // starts afresh.
+            const Clock::time_point now = Clock::now();
+            if (outputClock < now - ByteTime)
+                outputClock = now;
+            for (qsizetype i = 0; i < piece && complete;) {
+                outputClock += ByteTime;
                 std::this_thread::sleep_until(outputClock);
-                complete = WriteNow(bytes.constData() + done + i, 1);
+                qsizetype due = 1;
+                while (i + due < piece && outputClock + ByteTime <= Clock::now()) {
+                    outputClock += ByteTime;
+                    ++due;
+                }
+                complete = WriteNow(bytes.constData() + done + i, due);
+                i += due;
             }
         } else {
             complete = WriteNow(bytes.constData() + done, piece);
