@@ -544,6 +544,7 @@ void TVarnockMainForm::FormCreate()
     // 7
     CreateDriver();
     FormCreateSquelch();
+    WatchReceiverLink();
     // 8
     FormCreateAudio();
     // 9
@@ -607,7 +608,6 @@ void TVarnockMainForm::CreateDriver()
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     Driver->UseDatabaseCopy = true;
-    WatchReceiverLink();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

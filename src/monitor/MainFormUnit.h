@@ -331,7 +331,7 @@ private:
     void CreateDriver(); // FormCreate step 7
 
     // ---- a receiver that goes away and comes back (MainFormReceiverLink.cpp)
-    void WatchReceiverLink(); // from CreateDriver
+    void WatchReceiverLink(); // FormCreate, after the driver
     // The open port failed: stop using it, end an open period, say so once and look for the receiver.
     void ReceiverLost(const QString& reason);
     // The quiet search, every few seconds while the receiver is missing.

@@ -7,6 +7,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString Refusal = QStringLiteral("?\r\n");
+const QString FlowControlPair = QStringLiteral("\x13\x11");
 constexpr char16_t DC1 = 0x11;
 constexpr char16_t DC3 = 0x13;
 
@@ -54,8 +55,12 @@ TReplyRule ReplyRuleFor(const QString& command)
 
 qsizetype CompleteReplyLength(const TReplyRule& rule, const QString& reply, int expectedLength)
 {
+    // A refusal is read whole even where fewer characters are asked for, so that its end cannot stand in
+    // front of the next reply.
     if (reply.startsWith(Refusal))
-        return std::min<qsizetype>(Refusal.size(), std::max(expectedLength, 0));
+        return Refusal.size();
+    if (reply.size() < Refusal.size() && !reply.isEmpty() && Refusal.startsWith(reply))
+        return -1;
     if (reply.size() >= expectedLength)
         return std::max(expectedLength, 0);
     qsizetype lineEnd = -1;
@@ -70,6 +75,17 @@ qsizetype CompleteReplyLength(const TReplyRule& rule, const QString& reply, int 
         break;
     }
     return lineEnd < 0 ? -1 : lineEnd + CRLF.size();
+}
+
+int ReplyReadLength(const TReplyRule& rule, const QString& reply, int expectedLength)
+{
+    const int wanted = expectedLength + rule.Trailing;
+    if (reply.startsWith(u'?'))
+        return std::max<int>(wanted, int(Refusal.size()));
+    // DC3 DC1 taken as the acknowledgement: the CR LF behind it is read as well.
+    if (rule.FlowControlAcknowledges && reply.startsWith(FlowControlPair))
+        return std::max<int>(wanted, int(FlowControlPair.size() + CRLF.size()));
+    return wanted;
 }
 
 void DropLeadingFlowControl(const TReplyRule& rule, QString& reply)

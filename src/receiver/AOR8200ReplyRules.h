@@ -34,5 +34,9 @@ inline bool ReplyIsComplete(const TReplyRule& rule, const QString& reply, int ex
     return CompleteReplyLength(rule, reply, expectedLength) >= 0;
 }
 
+// How many characters to read, given the reply so far: the expected length, what the rule says follows it,
+// and the whole of a refusal.
+int ReplyReadLength(const TReplyRule& rule, const QString& reply, int expectedLength);
+
 // Removes DC3 and DC1 before the reply's first character, unless the rule takes them as an answer.
 void DropLeadingFlowControl(const TReplyRule& rule, QString& reply);

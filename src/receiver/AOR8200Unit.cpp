@@ -166,30 +166,30 @@ private:
     {
         if (SerialCommClass* port = driver.CommPort.get()) {
             port->PurgeReceive();
-            // A port just opened may still get what the receiver answered its last user (the "EX" at the
-            // end).
+            // A port just opened may still get the receiver's answer to its last user's "EX".
             SettleLine(*port, driver.portJustOpened.exchange(false) ? SettleOpenedMs : SettleMs);
         }
         driver.SerialWrite(command + CRLF);
         const TReplyRule rule = ReplyRuleFor(command);
         // What follows the expected part is read too, and cut off below.
-        const int wanted = expectedLength + rule.Trailing;
+        const auto wanted = [&](const QString& so) { return ReplyReadLength(rule, so, expectedLength); };
         const auto complete = [&](const QString& part) {
             QString whole = reply + part;
             DropLeadingFlowControl(rule, whole);
-            return ReplyIsComplete(rule, whole, wanted);
+            return ReplyIsComplete(rule, whole, wanted(whole));
         };
         const auto deadline = Clock::now() + std::chrono::milliseconds(remainingMs);
         do {
             SleepMs(PollMs);
-            reply += driver.SerialRead(wanted - int(reply.size()), complete);
+            reply += driver.SerialRead(wanted(reply) - int(reply.size()), complete);
             DropLeadingFlowControl(rule, reply);
             remainingMs -= PollMs;
-        } while (remainingMs > 0 && Clock::now() <= deadline && !ReplyIsComplete(rule, reply, wanted));
+        } while (remainingMs > 0 && Clock::now() <= deadline && !ReplyIsComplete(rule, reply, wanted(reply)));
         // Bytes read together with the end of a reply that is complete early are no part of it.
-        if (const qsizetype complete = CompleteReplyLength(rule, reply, wanted); complete >= 0)
+        if (const qsizetype complete = CompleteReplyLength(rule, reply, wanted(reply)); complete >= 0)
             reply.truncate(complete);
     }
+
     // The end of an earlier reply may still be on its way (the CR LF after a reply that was complete before
     // it, an acknowledgement sent late): it would stand in front of this reply. Whatever comes while the line
     // is not yet quiet for SettleMs is thrown away too.

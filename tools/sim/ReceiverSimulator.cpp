@@ -282,6 +282,7 @@ void ReceiverSimulator::Impl::ReadInput()
 // Lines end at CR or LF; CR LF counts once and empty lines are ignored.
 void ReceiverSimulator::Impl::TakeBytes(const QByteArray& bytes)
 {
+    QList<QByteArray> lines;
     for (char byte : bytes) {
         const bool wasCr = std::exchange(lastWasCr, byte == '\r');
         if (byte == '\n' && wasCr)
@@ -293,8 +294,15 @@ void ReceiverSimulator::Impl::TakeBytes(const QByteArray& bytes)
         }
         const QByteArray line = std::exchange(lineBuffer, {});
         if (!line.isEmpty())
-            HandleLine(line);
+            lines.append(line);
     }
+    // Every line that came is on record before the first answer goes out (answers take their time).
+    if (options.keepRecords) {
+        std::lock_guard lock(mutex);
+        commands.append(lines);
+    }
+    for (const QByteArray& line : lines)
+        HandleLine(line);
 }
 
 void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
@@ -303,8 +311,6 @@ void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
     FaultOptions currentFaults;
     {
         std::lock_guard lock(mutex);
-        if (options.keepRecords)
-            commands.append(line);
         if (Clock::now() < deafUntil)
             return;
         currentFaults = faults;
