@@ -27,8 +27,9 @@ struct FaultOptions {
     bool smallPieces = false; // split into writes of 1-4 bytes instead of 2-4 pieces
     bool noiseBetweenReports = false; // stray bytes (never an "L") after each squelch report
     bool silent = false; // reads everything, answers nothing
+    // (xoffXonCommands empty: every command that stores something.)
     bool xoffXonOnWrites = false; // DC3 DC1 before the acknowledgement of the commands below
-    QList<QByteArray> xoffXonCommands = {"SE"}; // empty: every command that stores something
+    QList<QByteArray> xoffXonCommands = {"SE"};
 };
 
 // Like the receiver by default: 19200 baud, a first byte 10 ms (+- 3) after each command, now and then a
