@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <chrono>
@@ -398,13 +397,12 @@ int BankSizeOrZero(TAOR8200& driver, char bank)
         return driver.GetScanBankSize(bank);
     } catch (const EAOR8200&) {
         // Asked once more, plainly: an answer that gives this half 00 means an empty half. (The other half
-        // then holds 100 channels, which two digits cannot show, so the answer is not checked beyond.)
-        static const QRegularExpression sizes(QStringLiteral("^MW ([A-J]):(\\d+) ([a-j]):(\\d+)"));
+        // then holds 100 channels, which two digits cannot show: the answer is longer than asked for, and the
+        // end of an earlier one may stand in front of it, so only this half's part is looked for.)
         const QString reply = driver.SendCommandGetResponse(QStringLiteral("MW") + QLatin1Char(bank), 14, 10);
-        const QRegularExpressionMatch match = sizes.match(reply);
-        const int half = bank <= 'J' ? 1 : 3;
-        if (match.hasMatch() && match.captured(half) == QChar(QLatin1Char(bank))
-            && match.captured(half + 1) == QLatin1String("00"))
+        const QString emptyHalf = bank <= 'J' ? QStringLiteral("MW %1:00 ").arg(QLatin1Char(bank))
+                                              : QStringLiteral(" %1:00\r").arg(QLatin1Char(bank));
+        if (reply.contains(emptyHalf))
             return 0;
         throw;
     }
