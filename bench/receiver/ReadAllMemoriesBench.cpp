@@ -1,6 +1,10 @@
-// Reading all 1000 memory channels from the simulated receiver paced at 19200 baud, through the plain driver
-// and through the mirrored driver storing each channel in a database copy. Prints the total time against the
-// wire time of the bytes exchanged (10 bits a byte, one direction at a time as the exchanges take turns).
+// Reading all 1000 memory channels, half of them empty, from the simulated receiver with its realistic
+// defaults (19200 baud, a reply's first byte 10 ms after its command, now and then a reply in pieces),
+// through the plain driver and through the mirrored driver storing each channel in a database copy. Prints
+// the total time against the wire time: the bytes exchanged (10 bits a byte, one direction at a time as the
+// exchanges take turns) plus the receiver's latency before each reply (two replies for a used channel, the
+// recall's acknowledgement and the report; one "?" for an empty one). With "faults": DC3 DC1 before every
+// acknowledgement of a write and half the replies in pieces.
 
 #include "ReceiverSimulator.h"
 #include "app/DataModuleUnit.h"
@@ -29,6 +33,7 @@ struct Figures {
     qint64 bytesOut = 0;
     qint64 bytesIn = 0;
     int failed = 0; // channels whose every attempt failed (a loaded machine delays the paced simulator)
+    int replies = 0; // replies the receiver sends, each after its latency
 };
 
 // Every channel of every bank, in bank order, as the receiver's bank sizes say, with read(bank, channel).
@@ -49,6 +54,7 @@ Figures ReadAll(TAOR8200& driver, const ReceiverState& state, const std::functio
                 ++figures.failed;
             }
             ++figures.channels;
+            figures.replies += state.Memory(bank, channel)->isEmpty ? 1 : 2;
         }
     }
     figures.elapsedMs = total.elapsed();
@@ -59,28 +65,30 @@ Figures ReadAll(TAOR8200& driver, const ReceiverState& state, const std::functio
     return figures;
 }
 
-void Print(const char* title, const Figures& f)
+void Print(const char* title, const Figures& f, int latencyMs)
 {
-    const double wireMs = double(f.bytesOut + f.bytesIn) * BitsPerByte / Baud * 1000;
+    const double bytesMs = double(f.bytesOut + f.bytesIn) * BitsPerByte / Baud * 1000;
+    const double wireMs = bytesMs + double(f.replies) * latencyMs;
     std::printf("%s\n", title);
     std::printf("  channels read          %d (%d failed)\n", f.channels, f.failed);
     std::printf("  total                  %.2f s (%.1f ms a channel)\n", f.elapsedMs / 1000.0,
         double(f.elapsedMs) / f.channels);
     std::printf("  bytes out / in         %lld / %lld\n", static_cast<long long>(f.bytesOut),
         static_cast<long long>(f.bytesIn));
-    std::printf("  wire time              %.2f s (%.1f ms a channel)\n", wireMs / 1000, wireMs / f.channels);
+    std::printf("  wire time              %.2f s (%.1f ms a channel; bytes %.2f s, latency %.2f s)\n",
+        wireMs / 1000, wireMs / f.channels, bytesMs / 1000, (wireMs - bytesMs) / 1000);
     std::printf("  ratio total / wire     %.3f\n", f.elapsedMs / wireMs);
     std::printf("  beyond the wire        %.1f ms a channel\n", (f.elapsedMs - wireMs) / f.channels);
 }
 
-// Every one of the 1000 channels holds a memory, so that every reply is a full memory line.
-ReceiverState FullReceiver()
+// Every other one of the 1000 channels holds a memory: half the replies are full memory lines, half "?".
+ReceiverState HalfFullReceiver()
 {
     ReceiverState state = ReceiverState::Empty();
     for (int i = 0; i < 20; ++i)
         for (int channel = 0; channel < state.BankSize(ScanBankLetters[i]); ++channel) {
             SimMemory& memory = *state.Memory(ScanBankLetters[i], channel);
-            memory.isEmpty = false;
+            memory.isEmpty = channel % 2 == 1;
             memory.frequency = 118000000 + (i * 100 + channel) * 25000;
             memory.step = 25000;
             memory.mode = SimMode::AM;
@@ -95,21 +103,31 @@ ReceiverState FullReceiver()
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    const bool faults = argc > 1 && std::string_view(argv[1]) == "faults";
     SimulatorOptions options;
-    options.pace = true;
     options.keepRecords = false;
-    options.state = FullReceiver();
+    options.state = HalfFullReceiver();
+    if (faults) {
+        options.faults.splitRate = 0.5;
+        options.faults.xoffXonOnWrites = true;
+        options.faults.xoffXonCommands.clear();
+    }
+    std::printf("Simulator: %d ms latency (+- %d), replies in pieces %.0f %%, DC3 DC1 on writes %s\n",
+        options.latencyMs, options.latencyJitterMs, options.faults.splitRate * 100,
+        options.faults.xoffXonOnWrites ? "all" : "no");
     ReceiverSimulator simulator(options);
     const ReceiverState state = simulator.State();
     SetSerialPortTable({simulator.DevicePath()});
     {
         TAOR8200 driver;
         driver.SetCommPortNumber(1);
-        Print("Plain driver (TAOR8200::ReadMemoryRecord), simulator paced at 19200 baud:",
-            ReadAll(driver, state, [&](char bank, int channel) {
-                MemoryChannelRecord record;
-                driver.ReadMemoryRecord(bank, channel, record);
-            }));
+        Print("Plain driver (TAOR8200::ReadMemoryRecord):",
+            ReadAll(driver, state,
+                [&](char bank, int channel) {
+                    MemoryChannelRecord record;
+                    driver.ReadMemoryRecord(bank, channel, record);
+                }),
+            options.latencyMs);
     }
 
     QTemporaryDir folder;
@@ -124,10 +142,12 @@ int main(int argc, char* argv[])
         TDBAOR8200 driver(nullptr, &tables);
         driver.SetCommPortNumber(1);
         Print("Mirrored driver (TDBAOR8200::ReadMemoryRecord, copy off, every channel stored):",
-            ReadAll(driver, state, [&](char bank, int channel) {
-                MemoryChannelRecord record;
-                driver.ReadMemoryRecord(bank, channel, record);
-            }));
+            ReadAll(driver, state,
+                [&](char bank, int channel) {
+                    MemoryChannelRecord record;
+                    driver.ReadMemoryRecord(bank, channel, record);
+                }),
+            options.latencyMs);
     }
     // What storing alone costs: one committed (synchronous) row at a time, as the mirrored reads store them.
     QElapsedTimer storing;

@@ -1,11 +1,15 @@
-// RetrieveAllInfoFromRadio against the simulated receiver paced at 19200 baud with a full receiver: 1000
-// memory channels, 40 search banks each with pass frequencies, ten scan and ten search groups. The search
-// retrieval runs first, then the scan retrieval, each in the retrieve frame, as the main window runs them.
-// Prints the total time against the wire time of the bytes exchanged, and what the rest is made of.
-// Usage: RetrieveAllInfoBench [PASSES_PER_BANK]   (offscreen: QT_QPA_PLATFORM=offscreen)
+// RetrieveAllInfoFromRadio against the simulated receiver with its realistic defaults (19200 baud, a reply's
+// first byte 10 ms after its command, now and then a reply in pieces) and a full receiver: 1000 memory
+// channels, 40 search banks each with pass frequencies, ten scan and ten search groups. The search retrieval
+// runs first, then the scan retrieval, each in the retrieve frame, as the main window runs them. Prints the
+// total time against the wire time (the bytes exchanged plus the latency before each reply), what the rest
+// is made of, and the failed items (red event log lines). With "faults": DC3 DC1 before every acknowledgement
+// of a write and half the replies in pieces.
+// Usage: RetrieveAllInfoBench [PASSES_PER_BANK] [faults]   (offscreen: QT_QPA_PLATFORM=offscreen)
 
 #include "ReceiverSimulator.h"
 #include "app/DataModuleUnit.h"
+#include "app/EventLogUnit.h"
 #include "app/SplashFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/ProgramFilesUnit.h"
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -62,6 +67,23 @@ ReceiverState FullReceiver(int passesPerBank)
     return state;
 }
 
+// Counts the red lines (failures) and keeps the first few.
+class FailureCount : public EventLogSink {
+public:
+    FailureCount() { SetEventLogSink(this); }
+    ~FailureCount() override { SetEventLogSink(nullptr); }
+    FailureCount(const FailureCount&) = delete;
+    FailureCount& operator=(const FailureCount&) = delete;
+    void AppendLine(const EventLogLine& line) override
+    {
+        if (line.colour != clRed)
+            return;
+        if (++count <= 5)
+            std::fprintf(stderr, "  failure: %s\n", qPrintable(QString(line.text).replace('\r', ' ')));
+    }
+    int count = 0;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -80,10 +102,16 @@ int main(int argc, char* argv[])
     QFile::setPermissions(ProgramFile(".ABS"), QFile::ReadOwner | QFile::WriteOwner);
     TDataModule1 tables;
 
+    const bool faults = argc > 2 && std::string_view(argv[2]) == "faults";
     SimulatorOptions options;
-    options.pace = true;
     options.keepRecords = false;
     options.state = FullReceiver(passesPerBank);
+    if (faults) {
+        options.faults.splitRate = 0.5;
+        options.faults.xoffXonOnWrites = true;
+        options.faults.xoffXonCommands.clear();
+    }
+    FailureCount failures;
     ReceiverSimulator simulator(options);
     SetSerialPortTable({simulator.DevicePath()});
 
@@ -100,6 +128,7 @@ int main(int argc, char* argv[])
         std::atomic<qint64> bytesOut {0};
         std::atomic<qint64> bytesIn {0};
         std::atomic<qint64> exchanges {0};
+        std::atomic<qint64> replies {0};
         // Time from one command's write to the next one's, by the command's first two letters.
         struct Share {
             int count = 0;
@@ -115,6 +144,8 @@ int main(int argc, char* argv[])
         driver.SetOnSerialWrite([&](TAOR8200*, QString& text) {
             bytesOut += text.size();
             ++exchanges;
+            // Each command line is answered after the latency; a memory recall sends two.
+            replies += text.count(QStringLiteral("\r\n"));
             std::lock_guard lock(sharesMutex);
             const qint64 now = clock.nsecsElapsed();
             if (!lastCommand.isEmpty())
@@ -148,16 +179,21 @@ int main(int argc, char* argv[])
         driver.SetOnSerialWrite({});
         driver.SetOnSerialRead({});
 
-        const double wireMs = double(bytesOut + bytesIn) * BitsPerByte / Baud * 1000;
-        std::printf("RetrieveAllInfoFromRadio, simulator paced at 19200 baud, 1000 channels, 40 search banks "
-                    "with %d pass frequencies each:\n",
-            passesPerBank);
+        const double bytesMs = double(bytesOut + bytesIn) * BitsPerByte / Baud * 1000;
+        const double wireMs = bytesMs + double(replies) * options.latencyMs;
+        std::printf(
+            "RetrieveAllInfoFromRadio, 1000 channels, 40 search banks with %d pass frequencies each;\n"
+            "simulator: %d ms latency (+- %d), replies in pieces %.0f %%, DC3 DC1 on writes %s\n",
+            passesPerBank, options.latencyMs, options.latencyJitterMs, options.faults.splitRate * 100,
+            options.faults.xoffXonOnWrites ? "all" : "no");
         std::printf("  total                  %.2f s (search %.2f s, scan %.2f s)\n", elapsedMs / 1000.0,
             searchMs / 1000.0, (elapsedMs - searchMs) / 1000.0);
         std::printf("  exchanges              %lld\n", static_cast<long long>(exchanges.load()));
         std::printf("  bytes out / in         %lld / %lld\n", static_cast<long long>(bytesOut.load()),
             static_cast<long long>(bytesIn.load()));
-        std::printf("  wire time              %.2f s\n", wireMs / 1000);
+        std::printf("  wire time              %.2f s (bytes %.2f s, latency of %lld replies %.2f s)\n",
+            wireMs / 1000, bytesMs / 1000, static_cast<long long>(replies.load()), (wireMs - bytesMs) / 1000);
+        std::printf("  failed items           %d (red event log lines)\n", failures.count);
         std::printf("  ratio total / wire     %.3f\n", elapsedMs / wireMs);
         std::printf("  beyond the wire        %.2f s (%.1f ms an exchange)\n", (elapsedMs - wireMs) / 1000,
             (elapsedMs - wireMs) / double(exchanges));

@@ -172,6 +172,8 @@ void TVarnockApplication::InstallCloseSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // The terminal closed or the session ended: close as a user would rather than die on the spot.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void TVarnockApplication::SignalArrived()

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: it owns the data module and every window (destroyed in reverse order of creation),
 // turns exceptions that reach the event loop into event log lines, and closes the program as a user would on
-// SIGTERM or SIGINT.
+// SIGTERM, SIGINT or SIGHUP.
 
 #include <QApplication>
 #include <QPointer>

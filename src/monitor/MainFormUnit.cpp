@@ -592,6 +592,7 @@ void TVarnockMainForm::FormCreate()
     // 7
     CreateDriver();
     FormCreateSquelch();
+    WatchReceiverLink();
     // 8
     FormCreateAudio();
     // 9
@@ -1044,6 +1045,8 @@ void TVarnockMainForm::Radio_ScanBanks_ActionExecute()
 void TVarnockMainForm::FindAOR8200ActionExecute()
 {
     FindAOR8200(*Driver, this);
+    if (ReceiverMissing && Driver->GetCommPortNumber() != 0)
+        ReceiverFound();
 }
 
 void TVarnockMainForm::FrequencyLookupActionExecute()

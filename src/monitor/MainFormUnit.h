@@ -365,6 +365,19 @@ private:
 
     void CreateDriver(); // FormCreate step 7
 
+    // ---- a receiver that goes away and comes back (MainFormReceiverLink.cpp)
+    void WatchReceiverLink(); // FormCreate, after the driver
+    // The open port failed: stop using it, end an open period, say so once and look for the receiver.
+    void ReceiverLost(const QString& reason);
+    // The quiet search, every few seconds while the receiver is missing.
+    void LookForLostReceiver();
+    void ReceiverFound();
+    void ShowReceiverLinkStatus(const QString& text, bool lost);
+    QTimer* ReceiverSearchTimer = nullptr;
+    QLabel* ReceiverLinkPanel = nullptr;
+    bool ReceiverMissing = false;
+    bool LookingForReceiver = false;
+
     // Hook points of the later files in FormCreate (steps as numbered there) and in closing.
     void FormCreateRecordingDirectory(); // step 2 (audio)
     void FormCreatePlayback(); // steps 4 and 5 (playback)

@@ -233,7 +233,7 @@ void TAOR8200::SetScanBankLinkGroup(const BankLetterSet& group)
     const QString command = QStringLiteral("BM%% ") + group.MembersIn(ScanBankLetters);
     const QString pattern = group.Pattern(ScanBankLetters);
     const QString answer = GetText(command, 20, 100, false);
-    if (!(GetScanBankLinkGroup() == group))
+    if (!(TAOR8200::GetScanBankLinkGroup() == group))
         throw EAOR8200(QStringLiteral("SetScanBankLinkGroup ") + answer + QStringLiteral("<>") + pattern);
 }
 

@@ -1,11 +1,13 @@
 #include "receiver/AOR8200Unit.h"
 
+#include "receiver/AOR8200ReplyRules.h"
 #include "receiver/ChangeThisByteToThatByteUnit.h"
 #include "receiver/SquelchMonitoringThread.h"
 #include "support/ThreadUnit.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -20,6 +22,9 @@ constexpr int PollMs = 20;
 constexpr int ReadPassMs = 80;
 constexpr int MaxReadPerPass = 255;
 constexpr int RetrySleepMs = 200;
+constexpr int SettleMs = 1; // two characters' time at 19200 baud
+constexpr int SettleOpenedMs = 30; // a reply's latency and then some
+constexpr int SettleLimitMs = 100;
 const QString CRLF = QStringLiteral("\r\n");
 
 // Sets the event again when the scope ends, also by an exception.
@@ -145,6 +150,10 @@ protected:
         EventReleaser release(driver.AccessEvent);
         try {
             Exchange();
+        } catch (const ESerialCommException& error) {
+            CutReply();
+            driver.NotePortFailure(QString::fromLocal8Bit(error.what()));
+            throw;
         } catch (...) {
             CutReply();
             throw;
@@ -155,15 +164,45 @@ protected:
 private:
     void Exchange()
     {
-        if (driver.CommPort)
-            driver.CommPort->PurgeReceive();
+        if (SerialCommClass* port = driver.CommPort.get()) {
+            port->PurgeReceive();
+            // A port just opened may still get the receiver's answer to its last user's "EX".
+            SettleLine(*port, driver.portJustOpened.exchange(false) ? SettleOpenedMs : SettleMs);
+        }
         driver.SerialWrite(command + CRLF);
+        const TReplyRule rule = ReplyRuleFor(command);
+        // What follows the expected part is read too, and cut off below.
+        const auto wanted = [&](const QString& so) { return ReplyReadLength(rule, so, expectedLength); };
+        const auto complete = [&](const QString& part) {
+            QString whole = reply + part;
+            DropLeadingFlowControl(rule, whole);
+            return ReplyIsComplete(rule, whole, wanted(whole));
+        };
         const auto deadline = Clock::now() + std::chrono::milliseconds(remainingMs);
         do {
             SleepMs(PollMs);
-            reply += driver.SerialRead(expectedLength - int(reply.size()));
+            reply += driver.SerialRead(wanted(reply) - int(reply.size()), complete);
+            DropLeadingFlowControl(rule, reply);
             remainingMs -= PollMs;
-        } while (remainingMs > 0 && Clock::now() <= deadline && reply.size() < expectedLength);
+        } while (remainingMs > 0 && Clock::now() <= deadline && !ReplyIsComplete(rule, reply, wanted(reply)));
+        // Bytes read together with the end of a reply that is complete early are no part of it.
+        if (const qsizetype complete = CompleteReplyLength(rule, reply, wanted(reply)); complete >= 0)
+            reply.truncate(complete);
+    }
+
+    // The end of an earlier reply may still be on its way (the CR LF after a reply that was complete before
+    // it, an acknowledgement sent late): it would stand in front of this reply. Whatever comes while the line
+    // is not yet quiet for SettleMs is thrown away too.
+    static void SettleLine(SerialCommClass& port, int quietMs)
+    {
+        char stale[MaxReadPerPass];
+        const auto latest = Clock::now() + std::chrono::milliseconds(SettleLimitMs);
+        std::uint32_t got = 0;
+        do {
+            port.ReadWithTimeout(stale, 1, got, std::uint32_t(quietMs));
+            if (got > 0)
+                port.PurgeReceive();
+        } while (got > 0 && Clock::now() < latest);
     }
     void CutReply()
     {
@@ -207,6 +246,12 @@ void TAOR8200::ReportAccessFailure(const QString& operation)
     throw EAOR8200(QStringLiteral("AccessEvent.WaitFor failed\r") + operation);
 }
 
+void TAOR8200::NotePortFailure(const QString& message)
+{
+    if (!destroying.load() && !portFailureNoted.exchange(true))
+        Q_EMIT PortFailed(message);
+}
+
 std::uint8_t TAOR8200::GetCommPortNumber()
 {
     if (!SettingsEvent.WaitFor(LockWaitMs))
@@ -246,6 +291,8 @@ void TAOR8200::SetCommPortNumber(std::uint8_t number)
     timeouts.WriteTotalTimeoutConstant = 300;
     CommPort = std::make_unique<SerialCommClass>(number, settings, timeouts, 254, 2048);
     CommPortNumber = number;
+    portFailureNoted.store(false);
+    portJustOpened.store(true);
 }
 
 void TAOR8200::SetOnSerialRead(const TSerialTextEvent& handler)
@@ -311,22 +358,32 @@ void TAOR8200::SerialWrite(const QString& text)
     port->Write(bytes.constData(), std::uint32_t(bytes.size()));
 }
 
-QString TAOR8200::SerialRead(int count)
+QString TAOR8200::SerialRead(int count, const std::function<bool(const QString&)>& complete)
 {
     QString text;
     if (SerialCommClass* port = CommPort.get()) {
+        const auto done = [&] { return text.size() >= count || (complete && complete(text)); };
         char buffer[MaxReadPerPass];
-        while (text.size() < count) {
-            const int asked = std::min<int>(MaxReadPerPass, count - int(text.size()));
-            std::uint32_t got = 0;
-            port->ReadWithTimeout(buffer, std::uint32_t(asked), got, ReadPassMs);
-            text += QString::fromLatin1(buffer, got);
-            if (got == 0)
-                break;
-            // A pass that ran out its time with the line quiet at the end would most likely bring nothing;
-            // whatever arrives later is read by the caller's next poll, a report without the extra 80 ms.
-            if (int(got) < asked && port->InQueueCount() == 0)
-                break;
+        bool passBroughtSome = true;
+        while (passBroughtSome && !done()) {
+            // One pass waits up to ReadPassMs for what is missing, taking the bytes as they come so that a
+            // reply that is complete before the count ends the read at once.
+            passBroughtSome = false;
+            const auto passEnd = Clock::now() + std::chrono::milliseconds(ReadPassMs);
+            while (!done()) {
+                const int missing = std::min<int>(MaxReadPerPass, count - int(text.size()));
+                const int queued = int(port->InQueueCount());
+                const int asked = std::clamp(queued, 1, missing);
+                const auto left
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(passEnd - Clock::now()).count();
+                std::uint32_t got = 0;
+                port->ReadWithTimeout(
+                    buffer, std::uint32_t(asked), got, std::uint32_t(std::max<qint64>(left, 0)));
+                text += QString::fromLatin1(buffer, got);
+                if (got == 0)
+                    break; // the pass's time ran out
+                passBroughtSome = true;
+            }
         }
     }
     if (const TSerialTextEvent handler = CurrentOnSerialRead(); handler && !destroying.load()) {

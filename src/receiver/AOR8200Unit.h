@@ -182,6 +182,17 @@ public:
     // Raises EAOR8200 "AccessEvent.WaitFor failed" CR + operation.
     [[noreturn]] virtual void ReportAccessFailure(const QString& operation);
 
+    // Called on any thread when the open port fails (the device vanished, reads or writes fail): PortFailed
+    // is emitted once for the port that is open, with the error's message.
+    void NotePortFailure(const QString& message);
+    // Whether the open port has failed since it was opened.
+    bool PortHasFailed() const { return portFailureNoted.load(); }
+
+Q_SIGNALS:
+    // The open port failed. Emitted on the thread that saw it; connect with a queued connection.
+    void PortFailed(const QString& message);
+
+public:
     // ---- Command engine ----
     // One exchange: command + CR LF out, up to expectedLength characters back within timeLimitMs. Never
     // raises; any failure inside gives the reply collected so far, usually empty.
@@ -198,7 +209,9 @@ public:
 
     // Raw port access with the handler calls; the caller holds AccessEvent.
     void SerialWrite(const QString& text);
-    QString SerialRead(int count);
+    // Reads in passes of up to 80 ms while they bring characters, until count characters have come or
+    // complete (given the text so far) says the reply is whole.
+    QString SerialRead(int count, const std::function<bool(const QString&)>& complete = {});
     // Characters waiting in the receive queue; 0 without a port. The caller holds AccessEvent.
     int QueuedCharacterCount();
 
@@ -321,6 +334,8 @@ private:
     TSerialTextEvent OnSerialWrite;
     TAOR8200SquelchEvent OnAOR8200Squelch;
     std::atomic<bool> destroying {false};
+    std::atomic<bool> portFailureNoted {false};
+    std::atomic<bool> portJustOpened {false};
     std::unique_ptr<TSquelchMonitoringThread> SquelchMonitor;
 };
 

@@ -60,7 +60,8 @@ bool SearchForAOR8200(TAOR8200& driver, const TFindAOR8200Hooks& hooks)
             found = true;
         } catch (const ESerialCommException& error) {
             const QString device = SerialPortDevice(n);
-            if (error.code() == 1 && LastErrorOf(error) == EACCES && !denied.contains(device)) {
+            if (hooks.ReportPermissionDenied && error.code() == 1 && LastErrorOf(error) == EACCES
+                && !denied.contains(device)) {
                 denied.insert(device);
                 ReportPermissionDenied(device);
             }

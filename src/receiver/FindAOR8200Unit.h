@@ -16,6 +16,8 @@ struct TFindAOR8200Hooks {
     // The pauses after a failed port (50 ms) and after the find (1000 ms). Without a hook the calling thread
     // waits, running the main-thread queue when it is the main thread.
     std::function<void(int ms)> Pause;
+    // A search repeated in the background names a device it may not open only when asked to.
+    bool ReportPermissionDenied = true;
 };
 
 // Tries port numbers from the one after the open port up to 255, then 0 and upwards, the open port last (at

@@ -465,6 +465,11 @@ void SerialCommClass::ReadWithTimeout(
 
 std::uint32_t SerialCommClass::QueuedBytes(int code)
 {
+    // A vanished device (an unplugged adapter, a terminal whose other side closed) hangs up: its queue can
+    // no longer be known.
+    pollfd waiter {handle, POLLIN, 0};
+    if (::poll(&waiter, 1, 0) > 0 && (waiter.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        RaiseError(code, EIO);
     int queued = 0;
     if (::ioctl(handle, FIONREAD, &queued) != 0)
         RaiseError(code, errno);

@@ -70,6 +70,9 @@ void TSquelchMonitoringThread::Execute()
         }
         try {
             RunPass();
+        } catch (const ESerialCommException& error) {
+            // The device went away: the driver tells its owner, who stops using the port.
+            driver->NotePortFailure(QString::fromLocal8Bit(error.what()));
         } catch (...) {
             // A lock time-out, a port error or a failing handler ends only this pass.
         }

@@ -96,6 +96,16 @@ private Q_SLOTS:
         ::kill(pid_t(third->processId()), SIGINT);
         QVERIFY(third->waitForFinished(10000));
         QCOMPARE(third->exitCode(), 0);
+
+        // The terminal closing (SIGHUP) closes it too, instead of killing it.
+        auto fourth = Start();
+        QVERIFY(fourth->waitForStarted());
+        QTest::qWait(500);
+        QVERIFY(Running(*fourth));
+        ::kill(pid_t(fourth->processId()), SIGHUP);
+        QVERIFY(fourth->waitForFinished(10000));
+        QCOMPARE(fourth->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(fourth->exitCode(), 0);
     }
 
     // The error box is open when SIGTERM comes: it is answered, and the exit code stays 1.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 const QString DistributionSeries
     = QStringLiteral("SELECT Abscissa, Ordinate FROM FrequencyDistributionSeriesTable_");
@@ -114,6 +116,68 @@ private Q_SLOTS:
         QCOMPARE(SquelchCount(folder, held), 2);
         // The switched-on audio is what the closing stored.
         QCOMPARE(folder.Option(QStringLiteral("OutputAudioOn")), QStringLiteral("T"));
+    }
+
+    // The receiver's adapter unplugged during an opening and plugged back, first under the same device
+    // name, then under another: the cut opening is closed at once, and counting resumes by itself.
+    void lostReceiverIsFoundAgainAndCountingResumes()
+    {
+        TProgramFolder folder;
+        QVERIFY(folder.IsValid());
+        TPulseServer pulse(folder.Path(QStringLiteral("pulse")));
+        QVERIFY2(pulse.IsRunning(), qPrintable(pulse.Problem()));
+        const QString firstName = folder.Path(QStringLiteral("ttyRX0"));
+        const QString secondName = folder.Path(QStringLiteral("ttyRX1"));
+        auto simulator = std::make_unique<ReceiverSimulator>(QuickReceiver());
+        const auto plugIn = [&](const QString& name) {
+            simulator = std::make_unique<ReceiverSimulator>(QuickReceiver());
+            QFile::remove(firstName);
+            QFile::remove(secondName);
+            QVERIFY(QFile::link(simulator->DevicePath(), name));
+        };
+        QVERIFY(QFile::link(simulator->DevicePath(), firstName));
+        const qint32 frequency = StoredFrequency(*simulator, 'A', 5);
+        folder.SetOption(QStringLiteral("SerialPortDevices"), firstName + u';' + secondName);
+        folder.SetOption(QStringLiteral("SquelchRecordOn"), QStringLiteral("T"));
+
+        TProgram program(folder, pulse);
+        program.Start();
+        QVERIFY2(WaitForStartUp(*simulator, pulse), qPrintable(program.Output()));
+        QTest::qWait(2000); // the first capture after the server started may come late
+
+        simulator->OpenSquelch(SquelchSource::MemoryChannel('A', 5), 120);
+        QVERIFY(WaitUntil([&] { return folder.Recordings().size() == 1; }, 10000));
+        QTest::qWait(1000);
+        simulator.reset(); // unplugged during the opening
+        // The cut opening's recording is closed at once: it stops growing, its header covering its samples.
+        const QString cut = folder.Recordings().first();
+        qint64 cutSize = -1;
+        QVERIFY2(WaitUntil(
+                     [&] {
+                         const qint64 before = QFileInfo(cut).size();
+                         QTest::qWait(600);
+                         cutSize = QFileInfo(cut).size();
+                         return cutSize == before;
+                     },
+                     10000),
+            qPrintable(Listing(folder.Recordings())));
+        QTest::qWait(2000);
+        QCOMPARE(QFileInfo(cut).size(), cutSize);
+        QVERIFY2(IsClosedWave(cut), qPrintable(cut));
+
+        plugIn(firstName);
+        QVERIFY(WaitUntil([&] { return CommandCount(*simulator, "LC1") == 1; }, 15000));
+        Opening(*simulator, 'A', 5, 1200);
+
+        simulator.reset();
+        QTest::qWait(1000);
+        plugIn(secondName);
+        QVERIFY(WaitUntil([&] { return CommandCount(*simulator, "LC1") == 1; }, 15000));
+        Opening(*simulator, 'A', 5, 1200);
+        QTest::qWait(500);
+        QCOMPARE(program.Terminate(), 0);
+        // The cut opening and one opening after each return.
+        QCOMPARE(SquelchCount(folder, frequency), 3);
     }
 
     void sigtermStoresEverythingAndTheNextStartRestoresIt()

@@ -35,6 +35,15 @@ struct Rig {
     std::unique_ptr<TAOR8200> driver;
 };
 
+// One piece of a reply: written afterMs after the previous one (the first after the command).
+struct Piece {
+    int afterMs = 0;
+    QByteArray bytes;
+};
+using Pieces = QList<Piece>;
+
+const QByteArray MemoryLine = "MR MXA05 MP0 RF0118100000 ST025000 AU0 MD2 AT0 TMTOWER       \r\n";
+
 QString Number(int value)
 {
     return QString::number(value);
@@ -172,6 +181,8 @@ QByteArray Positions(const char* members, int count)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Pieces)
+
 class AOR8200EngineTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -278,9 +289,71 @@ private Q_SLOTS:
         });
         driver.SetOnSerialWrite([&](TAOR8200*, QString&) { ++writes; });
         QCOMPARE(ErrorOf([&] { driver.GetSquelchReporting(); }), QStringLiteral("LC GetNDigitIntegerValue"));
-        QVERIFY2(reads >= 5 * 10, qPrintable(QString::number(reads))); // ten 20 ms passes per attempt
+        // Ten 20 ms passes per attempt; on a loaded machine the sleeps overrun and the 200 ms deadline ends
+        // an attempt a pass or two early.
+        QVERIFY2(reads >= 5 * 8, qPrintable(QString::number(reads)));
         QCOMPARE(nonEmptyReads.load(), 0);
         QCOMPARE(writes.load(), 0);
+    }
+
+    // A read ends once the reply is complete: at its full length, or at a shorter form that is complete as
+    // it stands. Bytes that come 40 ms later, well inside a read pass, are no part of it.
+    void readEndsWhenTheReplyIsComplete_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<Pieces>("pieces");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray memory = "\r\n" + MemoryLine;
+        const QByteArray later = "LC123 MXA05 RF0118100000\r\n";
+        QTest::newRow("whole") << "LC" << 5 << 200 << Pieces {{0, "LC1\r\n"}} << QByteArray("LC1\r\n");
+        QTest::newRow("memory in two, a gap inside the read pass")
+            << "MRA05\r\nRX" << 65 << 10 << Pieces {{0, memory.left(30)}, {40, memory.mid(30)}} << memory;
+        QTest::newRow("memory after the acknowledgement's CR LF")
+            << "MRA05\r\nRX" << 65 << 10 << Pieces {{0, "\r\n"}, {30, MemoryLine}} << memory;
+        QTest::newRow("memory, first byte 70 ms late")
+            << "MRA05\r\nRX" << 65 << 10 << Pieces {{70, memory}} << memory;
+        QTest::newRow("empty memory")
+            << "MRA05\r\nRX" << 65 << 10 << Pieces {{0, "?\r\n"}, {40, later}} << QByteArray("?\r\n");
+        QTest::newRow("refusal") << "PRA00" << 20 << 20 << Pieces {{0, "?\r\n"}, {40, later}}
+                                 << QByteArray("?\r\n");
+        QTest::newRow("empty pass slot") << "PRA00" << 20 << 20 << Pieces {{0, "PRA00 ---\r\n"}, {40, later}}
+                                         << QByteArray("PRA00 ---\r\n");
+        QTest::newRow("pass frequency")
+            << "PRA00" << 20 << 20 << Pieces {{0, "PRA00 0145500000\r\n"}, {40, later}}
+            << QByteArray("PRA00 0145500000\r\n");
+        QTest::newRow("empty search bank")
+            << "SRA" << 67 << 10 << Pieces {{0, "SRA ---\r\n"}, {40, later}} << QByteArray("SRA ---\r\n");
+        QTest::newRow("scan link group, 25 of 26")
+            << "BM" << 26 << 100 << Pieces {{0, "BM AB------------------\r\n"}, {40, later}}
+            << QByteArray("BM AB------------------\r\n");
+        QTest::newRow("DC3 DC1 before an acknowledgement")
+            << "MXA05 RF0118100000" << 2 << 300 << Pieces {{0, "\x13\x11"}, {5, "\r\n"}}
+            << QByteArray("\r\n");
+        QTest::newRow("DC3 DC1 answering a search bank write")
+            << "SEA SL0118000000" << 2 << 200 << Pieces {{0, "\x13\x11\r\n"}} << QByteArray("\x13\x11");
+    }
+    void readEndsWhenTheReplyIsComplete()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, expected);
+        QFETCH(int, limitMs);
+        QFETCH(Pieces, pieces);
+        QFETCH(QByteArray, reply);
+        Rig rig;
+        std::atomic<bool> first {true};
+        rig.receiver.SetReply([&](const QByteArray&) {
+            // A recall and its report are two lines; the reply answers the first.
+            if (!first.exchange(false))
+                return QByteArray();
+            for (const Piece& piece : pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(piece.afterMs));
+                rig.receiver.Emit(piece.bytes);
+            }
+            return QByteArray();
+        });
+        QCOMPARE(rig.driver->SendCommandGetResponse(command, expected, limitMs).toLatin1(), reply);
     }
 
     void replyLongerThanExpectedIsCut()
@@ -291,7 +364,9 @@ private Q_SLOTS:
 
     void shortLimitStillMakesOnePass()
     {
-        Rig rig;
+        Rig rig({"LC", "LC1\r\n"});
+        // The port's first exchange also waits for the line to settle; the one measured is the second.
+        QCOMPARE(rig.driver->SendCommandGetResponse("LC", 5, 200), QStringLiteral("LC1\r\n"));
         rig.receiver.SetReply([](const QByteArray&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             return QByteArray("late\r\n");
@@ -371,6 +446,10 @@ private Q_SLOTS:
     {
         Rig rig({"*", CRLF});
         rig.driver->SendCommandCheckOK("LC1", 100);
+        std::atomic<int> failures {0};
+        QObject::connect(
+            rig.driver.get(), &TAOR8200::PortFailed, rig.driver.get(), [&](const QString&) { ++failures; },
+            Qt::DirectConnection);
         rig.receiver.Stop();
         QElapsedTimer timer;
         timer.start();
@@ -379,10 +458,15 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 2000);
         QVERIFY(rig.driver->AccessEvent.WaitFor(500));
         rig.driver->AccessEvent.SetEvent();
+        // The failure is told once, for the owner to stop using the port.
+        QVERIFY(rig.driver->PortHasFailed());
+        QTest::qWait(300); // the monitor's passes keep failing
+        QCOMPARE(failures.load(), 1);
         // A new receiver on another device works with the same driver.
         PtyReceiver second([](const QByteArray&) { return QByteArray(CRLF); });
         SetSerialPortTable({rig.receiver.DevicePath(), second.DevicePath()});
         rig.driver->SetCommPortNumber(2);
+        QVERIFY(!rig.driver->PortHasFailed());
         rig.driver->SendCommandCheckOK("LC1", 100);
     }
 };

@@ -46,6 +46,16 @@ int CountPrefixed(const QByteArrayList& commands, const QByteArray& prefix)
     return count;
 }
 
+// The report switch's commands, in order.
+QByteArrayList Switches(const QByteArrayList& commands)
+{
+    QByteArrayList switches;
+    for (const QByteArray& command : commands)
+        if (command.startsWith("LC"))
+            switches.append(command);
+    return switches;
+}
+
 const QString Header = QStringLiteral("Bank,Channel,Empty,Pass,Frequency,Step,Auto,Mode,Attenuator,Text\n");
 
 } // namespace
@@ -138,12 +148,20 @@ private Q_SLOTS:
                                         << "line 3, column Text: missing";
         QTest::newRow("open quote") << "A,2,0,0,145000000,12500,0,NFM,0,\"Bad"
                                     << "line 3, column Text: quote";
+        QTest::newRow("long field shown cut") << "A,2,0,0," + QString(500, u'7') + ",12500,0,NFM,0,Bad"
+                                              << "line 3, column Frequency: '" + QString(80, u'7') + "...";
+        QTest::newRow("channel twice") << "A,1,0,0,145000000,12500,0,NFM,0,Again"
+                                       << "line 3, column Channel: A01 is given on line 2 already";
+        QTest::newRow("channel beyond the bank") << "A,60,0,0,145000000,12500,0,NFM,0,Beyond"
+                                                 << "line 3, column Channel: bank A holds 50 channels";
     }
     void rowsThatDoNotParseStopTheLoadBeforeAnyWrite()
     {
         QFETCH(QString, row);
         QFETCH(QString, error);
-        ReceiverSimulator simulator(WithState());
+        ReceiverState state = ReceiverState::Empty();
+        state.squelchReporting = true;
+        ReceiverSimulator simulator(WithState(state));
         QTemporaryDir folder;
         QFile csv(folder.filePath("bad.csv"));
         QVERIFY(csv.open(QIODevice::WriteOnly));
@@ -152,8 +170,53 @@ private Q_SLOTS:
         const Run run = RunRx({"--port", simulator.DevicePath(), "load-memories", csv.fileName()});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(error), qPrintable(run.err));
-        // Everything the tool sent arrives before its closing "EX".
-        QTRY_COMPARE(simulator.ReceivedCommands(), QByteArrayList {"EX"});
+        QVERIFY2(run.err.size() < 300, qPrintable(run.err));
+        // Everything the tool sent arrives before its closing "EX": no write, the report switch as it was.
+        QTRY_VERIFY(simulator.ReceivedCommands().endsWith("EX"));
+        QCOMPARE(CountPrefixed(simulator.ReceivedCommands(), "MX"), 0);
+        QCOMPARE(CountPrefixed(simulator.ReceivedCommands(), "MQ"), 0);
+        const QByteArrayList switches = Switches(simulator.ReceivedCommands());
+        QVERIFY(switches.isEmpty() || switches.last() == "LC1");
+    }
+
+    // The receiver refuses a row mid-way: the rows written before it are named, and the report switch is
+    // put back.
+    void failureMidwayNamesTheRowsWritten()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        state.squelchReporting = true;
+        ReceiverSimulator simulator(WithState(state));
+        QTemporaryDir folder;
+        QFile csv(folder.filePath("refused.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write((Header + "A,1,0,0,145500000,12500,0,NFM,0,One\nA,2,0,0,145525000,12500,0,NFM,0,Two\n"
+            + "A,3,0,0,50,12500,0,NFM,0,Too low\nA,4,0,0,145550000,12500,0,NFM,0,Four\n")
+                      .toLocal8Bit());
+        csv.close();
+        const Run run = RunRx({"--port", simulator.DevicePath(), "load-memories", csv.fileName()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("written before: lines 2-3 of " + csv.fileName()), qPrintable(run.err));
+        QTRY_VERIFY(simulator.ReceivedCommands().endsWith("EX"));
+        QVERIFY(!simulator.State().Memory('A', 2)->isEmpty);
+        QVERIFY(simulator.State().Memory('A', 4)->isEmpty);
+        QCOMPARE(Switches(simulator.ReceivedCommands()), (QByteArrayList {"LC", "LC0", "LC1"}));
+    }
+
+    // A dump goes past a bank half of size 0, with the reports off while it reads and back on after.
+    void dumpSkipsAnEmptyHalfAndRestoresTheReportSwitch()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        state.squelchReporting = true;
+        state.SetBankSize('B', 0);
+        ReceiverSimulator simulator(WithState(state));
+        const Run dump = RunRx({"--port", simulator.DevicePath(), "dump-memories", "B", "C"});
+        QCOMPARE(dump.err, QString());
+        QCOMPARE(dump.exitCode, 0);
+        QCOMPARE(dump.out.count('\n'), 1 + state.BankSize('C'));
+        const QByteArrayList commands = simulator.ReceivedCommands();
+        QCOMPARE(Switches(commands), (QByteArrayList {"LC", "LC0", "LC1"}));
+        QVERIFY(commands.indexOf("LC0") < commands.indexOf("MRC00"));
+        QVERIFY(!commands.contains("MRB00"));
     }
 
     void databaseCopyAnswersWithoutTraffic()

@@ -27,11 +27,15 @@ QByteArray Session(ReceiverSimulator& simulator, int rounds)
     return received;
 }
 
+// What went out, without times. (How the input arrived in chunks depends on timing.)
 QByteArray Untimed(const QByteArray& transcript)
 {
     QByteArray lines;
-    for (const QByteArray& line : transcript.split('\n'))
-        lines += line.mid(line.indexOf(' ') + 1) + '\n';
+    for (const QByteArray& line : transcript.split('\n')) {
+        const QByteArray untimed = line.mid(line.indexOf(' ') + 1);
+        if (!untimed.startsWith('<'))
+            lines += untimed + '\n';
+    }
     return lines;
 }
 

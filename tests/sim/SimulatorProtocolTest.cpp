@@ -86,8 +86,9 @@ void SimulatorProtocolTest::answersCommands_data()
     QTest::newRow("memory recall and report") << QByteArrayList {"MRA00\r\nRX",
         "\r\nMR MXA00 MP0 RF0118100000 ST025000 AU0 MD2 AT0 TMTOWER       \r\n", "MRb03\r\nRX",
         "\r\nMR MXb03 MP0 RF0156800000 ST025000 AU0 MD1 AT1 TMCH16        \r\n"};
+    // The refused recall leaves nothing to report: the RX behind it goes unanswered; a later one is answered.
     QTest::newRow("empty channel recall") << QByteArrayList {
-        "VA0145500000", Ok, "MRB07\r\nRX", "?\r\nVA RF0145500000 ST012500 AU0 MD1 AT0\r\n"};
+        "VA0145500000", Ok, "MRB07\r\nRX", Invalid, "RX", "VA RF0145500000 ST012500 AU0 MD1 AT0\r\n"};
     QTest::newRow("memory write as the driver sends it")
         << QByteArrayList {"MXA05 RF0145500000 AU0 ST012500 MD1 AT1 TMHELLO       \r\n", Ok, "MRA05\r\nRX",
                "\r\nMR MXA05 MP0 RF0145500000 ST012500 AU0 MD1 AT1 TMHELLO       \r\n", "MP1", Ok,

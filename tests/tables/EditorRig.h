@@ -23,15 +23,20 @@ inline std::unique_ptr<TDataModule1> OpenEditorTables(const QTemporaryDir& folde
 }
 
 // The data module outlives the driver.
+// The receiver has its realistic timing, but by default no re-sort after a bank size change: the tests
+// answer the editor's "wait for the radio" box at once, which no user does before the re-sort has ended.
+// A test that goes through the re-sort asks for it (keepResort).
 template <class Driver = TDBAOR8200> struct EditorRig {
-    explicit EditorRig(const ReceiverState& state = ReceiverState::Empty(), SimulatorOptions options = {})
+    explicit EditorRig(const ReceiverState& state = ReceiverState::Empty(), SimulatorOptions options = {},
+        bool keepResort = false)
         : tables(OpenEditorTables(folder))
-        , rx(WithState(options, state), nullptr, tables.get())
+        , rx(WithState(options, state, keepResort), nullptr, tables.get())
     {
     }
-    static SimulatorOptions WithState(SimulatorOptions options, const ReceiverState& state)
+    static SimulatorOptions WithState(SimulatorOptions options, const ReceiverState& state, bool keepResort)
     {
-        options.resortMs = 0;
+        if (!keepResort)
+            options.resortMs = 0;
         options.state = state;
         return options;
     }

@@ -1,5 +1,6 @@
-// The scan bank editor against the simulated receiver: sorting, the bank pair size change, group index 0,
-// bad Update input, and the memory list's captions and colours.
+// The scan bank editor against the simulated receiver: sorting, the bank pair size change (also through the
+// receiver's re-sort), group index 0, the link group's check boxes, bad Update input, and the memory list's
+// captions and colours.
 
 #include "EditorRig.h"
 #include "monitor/FrequencyTextUnit.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,6 +422,86 @@ private Q_SLOTS:
         QCOMPARE(
             form.ScanMemoriesRadioGroup->button(5)->palette().color(QPalette::WindowText), QColor(Qt::white));
         QVERIFY(form.MemoryDeleteBitBtn->isEnabled());
+    }
+
+    // The size change goes through the receiver's silence while it re-sorts: the user answers the wait box
+    // once the receiver is done, and the editor goes on reading and writing through it.
+    void sizeChangeThenKeepsWorkingThroughTheResort()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        for (const auto& [bank, channel, frequency] : {std::tuple {'D', 3, 118100000}, {'d', 7, 118300000}})
+            *state.Memory(bank, channel) = Held(frequency);
+        SimulatorOptions options;
+        options.resortMs = 3000;
+        EditorRig rig(state, options, true);
+        TScanBankMemoriesForm form(&rig.driver());
+        TEventLogCapture log;
+        form.LoadScanBanks(true, &form);
+        form.ScanBanksRadioGroup->setItemIndex(3); // "D"
+        form.ScanBankSizeSpinEdit->setValue(40);
+
+        QStringList texts;
+        QElapsedTimer sinceSizeSent;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const bool waitBox = box->text().startsWith(QStringLiteral("Wait for the radio"));
+            if (waitBox && !sinceSizeSent.isValid())
+                sinceSizeSent.start();
+            if (waitBox && sinceSizeSent.elapsed() < options.resortMs + 300)
+                return;
+            texts.append(box->text());
+            box->button(QMessageBox::Ok)->click();
+        });
+        user.start(20);
+        form.SetScanBankSizeClick();
+        user.stop();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(rig.rx.simulator.State().BankSize('D'), 40);
+        QCOMPARE(rig.rx.simulator.State().BankSize('d'), 60);
+        QCOMPARE(log.Messages(), QStringList {});
+
+        // And the editor keeps working with the receiver: a memory written into the resized bank.
+        form.ScanBanksRadioGroup->setItemIndex(3);
+        form.ScanMemoriesRadioGroup->setItemIndex(39);
+        form.ScanFrequencyLabeledEdit->setText(QStringLiteral("145.5 MHz"));
+        form.ScanStepSizeLabeledEdit->setText(QStringLiteral("12.5 kHz"));
+        form.SaveMemoryBitBtnClick();
+        QCOMPARE(rig.rx.simulator.State().Memory('D', 39)->frequency, 145500000);
+        QCOMPARE(log.Messages(), QStringList {});
+    }
+
+    // Ticking a bank in the link group reaches the receiver, and the copy holds what the receiver holds.
+    void linkGroupCheckBoxesReachTheReceiverAndTheCopy()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        state.scanGroups[3] = SimGroup {"AC", 40, 50, 12, 7};
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        TEventLogCapture log;
+        form.LoadScanGroup(3, false, &form);
+        // The copy is on, as the main window keeps it: the read-back must still ask the receiver.
+        rig.driver().UseDatabaseCopy = true;
+        QCheckBox* boxB = nullptr;
+        QCheckBox* boxA = nullptr;
+        for (QCheckBox* box : form.ScanBankGroupGroupBox->findChildren<QCheckBox*>()) {
+            if (box->text() == QStringLiteral("b"))
+                boxB = box;
+            if (box->text() == QStringLiteral("A"))
+                boxA = box;
+        }
+        QVERIFY(boxA && boxB && boxA->isChecked() && !boxB->isChecked());
+
+        boxB->click();
+        QCOMPARE(rig.rx.simulator.State().scanGroups[3].links, QByteArray("ACb"));
+        boxA->click();
+        QCOMPARE(rig.rx.simulator.State().scanGroups[3].links, QByteArray("Cb"));
+        BankLetterSet copy;
+        QVERIFY(rig.tables->GetScanBankLinkGroup(3, copy));
+        QCOMPARE(copy.MembersIn(ScanBankLetters), QStringLiteral("Cb"));
+        QCOMPARE(log.Messages(), QStringList {});
     }
 };
 

@@ -84,8 +84,14 @@ private Q_SLOTS:
         fullForm.LoadPassFrequencies('d', true, &fullForm);
         QCOMPARE(GridFrequencies(fullForm), Expected(50));
         const QByteArrayList reads = full.CommandsStartingWith("PR");
-        QCOMPARE(reads.size(), 51);
-        QCOMPARE(reads.constLast(), QByteArray("PRd49"));
+        // (A read the receiver answered too late for its time limit is sent again: the receiver is paced.)
+        QByteArrayList distinct;
+        for (const QByteArray& read : reads)
+            if (distinct.isEmpty() || distinct.constLast() != read)
+                distinct.append(read);
+        QCOMPARE(distinct.size(), 50);
+        QCOMPARE(distinct.constLast(), QByteArray("PRd49"));
+        QVERIFY(reads.count("PRd49") >= 2);
     }
 
     void selectionDeleteGoesFromTheHighestIndexDown()

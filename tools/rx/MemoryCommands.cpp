@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -23,12 +24,14 @@ Receiver discovery (no --port):
 
 Memories, search banks and pass frequencies (CSV with a header line; frequencies and steps in Hz, flags 0/1):
   read-memory BANK CHANNEL
-  dump-memories [BANK...]  every channel of the banks (all banks when none is given)
+  dump-memories [BANK...]  every channel of the banks (all banks when none is given; a bank of size 0 is
+                           skipped)
   write-memory BANK CHANNEL FREQUENCY STEP MODE [--auto] [--pass] [--att] [--text TEXT]
   delete-memory BANK CHANNEL
   delete-bank BANK
   load-memories FILE       write every row of a dump-memories CSV (rows with Empty 1 delete); nothing is
-                           written when a row does not parse
+                           written when a row does not parse, names a channel twice or one beyond its
+                           bank's size; after a failure the lines written so far are named
   read-search BANK
   write-search BANK LOWER UPPER STEP MODE [--auto] [--att DIGIT] [--text TEXT]
   read-pass BANK INDEX     print the pass frequency, or -1 for an empty slot
@@ -138,27 +141,37 @@ public:
 
 // ---- Values ----
 
+// A bad field is shown in a message, but never more than 80 characters of it.
+QString Shown(const QString& text)
+{
+    constexpr int Longest = 80;
+    if (text.size() <= Longest)
+        return text;
+    return text.left(Longest) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 int WholeNumber(const QString& text, const QString& column, qint64 low, qint64 high)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok || value < low || value > high)
-        throw FieldError {
-            column, QStringLiteral("'%1' is no whole number from %2 to %3").arg(text).arg(low).arg(high)};
+        throw FieldError {column,
+            QStringLiteral("'%1' is no whole number from %2 to %3").arg(Shown(text)).arg(low).arg(high)};
     return int(value);
 }
 
 bool FlagValue(const QString& text, const QString& column)
 {
     if (text != "0" && text != "1")
-        throw FieldError {column, QStringLiteral("'%1' is neither 0 nor 1").arg(text)};
+        throw FieldError {column, QStringLiteral("'%1' is neither 0 nor 1").arg(Shown(text))};
     return text == "1";
 }
 
 char BankValue(const QString& text, const QString& column, bool (*allowed)(char), const char* kind)
 {
     if (text.size() != 1 || text.at(0).unicode() > 127 || !allowed(char(text.at(0).unicode())))
-        throw FieldError {column, QStringLiteral("'%1' is no %2 bank letter").arg(text, QLatin1String(kind))};
+        throw FieldError {
+            column, QStringLiteral("'%1' is no %2 bank letter").arg(Shown(text), QLatin1String(kind))};
     return char(text.at(0).unicode());
 }
 
@@ -168,17 +181,17 @@ AOR8200RxModeType ModeValue(const QString& text, const QString& column)
         if (text.compare(RxModeName(AOR8200RxModeType(mode)), Qt::CaseInsensitive) == 0
             || text == QString::number(mode))
             return AOR8200RxModeType(mode);
-    throw FieldError {column, QStringLiteral("'%1' is no receive mode").arg(text)};
+    throw FieldError {column, QStringLiteral("'%1' is no receive mode").arg(Shown(text))};
 }
 
 QString TextValue(const QString& text, const QString& column)
 {
     if (text.size() > 12)
-        throw FieldError {column, QStringLiteral("'%1' is longer than 12 characters").arg(text)};
+        throw FieldError {column, QStringLiteral("'%1' is longer than 12 characters").arg(Shown(text))};
     for (const QChar c : text)
         if (c.unicode() < 32 || c.unicode() > 255)
             throw FieldError {
-                column, QStringLiteral("'%1' holds a character the receiver cannot show").arg(text)};
+                column, QStringLiteral("'%1' holds a character the receiver cannot show").arg(Shown(text))};
     return text;
 }
 
@@ -283,28 +296,42 @@ MemoryChannelRecord ParseMemoryRow(const QString& line)
     return r;
 }
 
-// Every row of the file; the first bad one raises an error naming its line and column.
-std::vector<MemoryChannelRecord> ReadMemoryFile(const QString& path)
+struct MemoryFileRow {
+    int line = 0;
+    MemoryChannelRecord record;
+};
+
+[[noreturn]] void RaiseRowError(const QString& path, int line, const QString& column, const QString& problem)
+{
+    throw std::runtime_error(
+        QStringLiteral("%1 line %2, column %3: %4").arg(path).arg(line).arg(column, problem).toStdString());
+}
+
+// Every row of the file; the first bad one, or a channel given twice, raises an error naming its line and
+// column.
+std::vector<MemoryFileRow> ReadMemoryFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
-    std::vector<MemoryChannelRecord> rows;
+    std::vector<MemoryFileRow> rows;
+    std::map<QString, int> lineOfChannel;
     for (int number = 1; !in.atEnd(); ++number) {
         const QString line = in.readLine();
         if (line.trimmed().isEmpty() || (number == 1 && line == MemoryColumns.join(',')))
             continue;
         try {
-            rows.push_back(ParseMemoryRow(line));
+            rows.push_back({number, ParseMemoryRow(line)});
         } catch (const FieldError& e) {
-            throw std::runtime_error(QStringLiteral("%1 line %2, column %3: %4")
-                                         .arg(path)
-                                         .arg(number)
-                                         .arg(e.column, e.problem)
-                                         .toStdString());
+            RaiseRowError(path, number, e.column, e.problem);
         }
+        const MemoryChannelRecord& r = rows.back().record;
+        const auto [first, isNew] = lineOfChannel.emplace(MemoryName(r.Bank, r.Channel), number);
+        if (!isNew)
+            RaiseRowError(path, number, QStringLiteral("Channel"),
+                QStringLiteral("%1 is given on line %2 already").arg(first->first).arg(first->second));
     }
     return rows;
 }
@@ -344,6 +371,43 @@ void PrintMemoryHeader()
     PrintLine(MemoryColumns.join(','));
 }
 
+// Squelch reports off while a series of transfers runs, as the windows do: a report arriving in the middle
+// of a reply would spoil it. The switch is put back afterwards, also after a failure.
+template <class Series> void WithReportsOff(TAOR8200& driver, Series series)
+{
+    const int reporting = driver.GetSquelchReporting();
+    driver.SetSquelchReporting(0);
+    try {
+        series();
+    } catch (...) {
+        try {
+            driver.SetSquelchReporting(std::uint8_t(reporting));
+        } catch (const std::exception&) {
+            // The first failure is the one to tell.
+        }
+        throw;
+    }
+    driver.SetSquelchReporting(std::uint8_t(reporting));
+}
+
+// The bank's size; 0 for a bank half of size 0, which the size query reports as an error like any other.
+int BankSizeOrZero(TAOR8200& driver, char bank)
+{
+    try {
+        return driver.GetScanBankSize(bank);
+    } catch (const EAOR8200&) {
+        // Asked once more, plainly: an answer that gives this half 00 means an empty half. (The other half
+        // then holds 100 channels, which two digits cannot show: the answer is longer than asked for, and the
+        // end of an earlier one may stand in front of it, so only this half's part is looked for.)
+        const QString reply = driver.SendCommandGetResponse(QStringLiteral("MW") + QLatin1Char(bank), 14, 10);
+        const QString emptyHalf = bank <= 'J' ? QStringLiteral("MW %1:00 ").arg(QLatin1Char(bank))
+                                              : QStringLiteral(" %1:00\r").arg(QLatin1Char(bank));
+        if (reply.contains(emptyHalf))
+            return 0;
+        throw;
+    }
+}
+
 void DumpMemories(TAOR8200& driver, const QStringList& banks)
 {
     std::vector<char> letters;
@@ -352,26 +416,67 @@ void DumpMemories(TAOR8200& driver, const QStringList& banks)
     if (letters.empty())
         letters.assign(ScanBankLetters, ScanBankLetters + 20);
     PrintMemoryHeader();
-    for (const char bank : letters) {
-        const int size = driver.GetScanBankSize(bank);
-        for (int channel = 0; channel < size; ++channel) {
-            MemoryChannelRecord record;
-            driver.ReadMemoryRecord(bank, channel, record);
-            PrintLine(MemoryRow(record));
+    WithReportsOff(driver, [&] {
+        for (const char bank : letters) {
+            const int size = BankSizeOrZero(driver, bank);
+            for (int channel = 0; channel < size; ++channel) {
+                MemoryChannelRecord record;
+                driver.ReadMemoryRecord(bank, channel, record);
+                PrintLine(MemoryRow(record));
+            }
         }
+    });
+}
+
+// Lines of the rows written so far, as "3-7, 9".
+QString LineRanges(const std::vector<int>& lines)
+{
+    QStringList ranges;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i;
+        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1)
+            ++j;
+        ranges << (i == j ? QString::number(lines[i]) : QStringLiteral("%1-%2").arg(lines[i]).arg(lines[j]));
+        i = j + 1;
     }
+    return ranges.join(QStringLiteral(", "));
 }
 
 void LoadMemories(TAOR8200& driver, const QString& path)
 {
-    // Everything is parsed before the first row goes to the receiver.
-    for (const MemoryChannelRecord& r : ReadMemoryFile(path)) {
-        if (r.IsEmpty)
-            driver.DeleteMemory(r.Bank, r.Channel);
-        else
-            driver.WriteMemory(r.Bank, r.Channel, r.PassFlag, r.Frequency, r.StepSize, r.AutoMode,
-                r.ReceiveMode, r.Attenuator, r.Text.ToString());
-    }
+    // Every row is checked before the first one goes to the receiver: the file itself, then what the
+    // receiver would refuse (a channel beyond its bank's size).
+    const std::vector<MemoryFileRow> rows = ReadMemoryFile(path);
+    std::vector<int> written;
+    WithReportsOff(driver, [&] {
+        std::map<char, int> sizes;
+        for (const MemoryFileRow& row : rows) {
+            const MemoryChannelRecord& r = row.record;
+            if (!sizes.count(r.Bank))
+                sizes[r.Bank] = BankSizeOrZero(driver, r.Bank);
+            if (r.Channel >= sizes[r.Bank])
+                RaiseRowError(path, row.line, QStringLiteral("Channel"),
+                    QStringLiteral("bank %1 holds %2 channels on the receiver")
+                        .arg(QChar(QLatin1Char(r.Bank)))
+                        .arg(sizes[r.Bank]));
+        }
+        try {
+            for (const MemoryFileRow& row : rows) {
+                const MemoryChannelRecord& r = row.record;
+                if (r.IsEmpty)
+                    driver.DeleteMemory(r.Bank, r.Channel);
+                else
+                    driver.WriteMemory(r.Bank, r.Channel, r.PassFlag, r.Frequency, r.StepSize, r.AutoMode,
+                        r.ReceiveMode, r.Attenuator, r.Text.ToString());
+                written.push_back(row.line);
+            }
+        } catch (const std::exception& e) {
+            const QString done = written.empty()
+                ? QStringLiteral("no row was written")
+                : QStringLiteral("written before: lines %1 of %2").arg(LineRanges(written), path);
+            throw std::runtime_error(std::string(e.what()) + "\r" + done.toStdString());
+        }
+    });
 }
 
 void WriteMemory(TAOR8200& driver, const Arguments& a)

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -93,6 +94,7 @@ struct ReceiverSimulator::Impl {
     void TakeBytes(const QByteArray& bytes);
     void HandleLine(const QByteArray& line);
     bool WriteLine(const QByteArray& bytes, bool split);
+    void WaitLatency();
     FaultOptions CurrentFaults() const;
     bool WriteNow(const char* data, qsizetype size);
     void Open(const SquelchSource& source, int level, int openMs);
@@ -134,6 +136,8 @@ struct ReceiverSimulator::Impl {
 
     // Worker thread only.
     std::mt19937_64 faultRandom;
+    std::mt19937_64 latencyRandom;
+    bool recallRefused = false;
     TrafficGenerator traffic;
     QByteArray lineBuffer;
     bool lastWasCr = false;
@@ -158,9 +162,10 @@ ReceiverSimulator::Impl::Impl(const SimulatorOptions& options_)
     , faults(options_.faults)
     , writeRefusal {options_.faults.acceptedMemoryWrites}
     , faultRandom(options_.seed)
+    , latencyRandom(options_.seed ^ 0x5bd1e995ULL)
     , traffic(options_.seed ^ 0x9e3779b97f4a7c15ULL)
 {
-    master = FileDescriptor(posix_openpt(O_RDWR | O_NOCTTY));
+    master = FileDescriptor(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0)
         FailErrno("posix_openpt");
     if (grantpt(master.get()) != 0 || unlockpt(master.get()) != 0)
@@ -169,7 +174,7 @@ ReceiverSimulator::Impl::Impl(const SimulatorOptions& options_)
     if (ptsname_r(master.get(), name, sizeof name) != 0)
         FailErrno("ptsname_r");
     path = QString::fromLocal8Bit(name);
-    slaveHold = FileDescriptor(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK));
+    slaveHold = FileDescriptor(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (slaveHold.get() < 0)
         FailErrno("open pseudo-terminal");
     MakeRaw(slaveHold.get());
@@ -280,6 +285,7 @@ void ReceiverSimulator::Impl::ReadInput()
 // Lines end at CR or LF; CR LF counts once and empty lines are ignored.
 void ReceiverSimulator::Impl::TakeBytes(const QByteArray& bytes)
 {
+    QList<QByteArray> lines;
     for (char byte : bytes) {
         const bool wasCr = std::exchange(lastWasCr, byte == '\r');
         if (byte == '\n' && wasCr)
@@ -291,8 +297,15 @@ void ReceiverSimulator::Impl::TakeBytes(const QByteArray& bytes)
         }
         const QByteArray line = std::exchange(lineBuffer, {});
         if (!line.isEmpty())
-            HandleLine(line);
+            lines.append(line);
     }
+    // Every line that came is on record before the first answer goes out (answers take their time).
+    if (options.keepRecords) {
+        std::lock_guard lock(mutex);
+        commands.append(lines);
+    }
+    for (const QByteArray& line : lines)
+        HandleLine(line);
 }
 
 void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
@@ -301,20 +314,25 @@ void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
     FaultOptions currentFaults;
     {
         std::lock_guard lock(mutex);
-        if (options.keepRecords)
-            commands.append(line);
         if (Clock::now() < deafUntil)
             return;
         currentFaults = faults;
         answer = writeRefusal.Refuses(line) ? ProtocolAnswer {"?\r\n"} : AnswerCommand(state, line, settings);
     }
+    // A refused recall leaves nothing to report: the "RX" right behind it goes unanswered.
+    const bool afterRefusedRecall
+        = std::exchange(recallRefused, line.startsWith("MR") && answer.reply == "?\r\n");
+    if (afterRefusedRecall && line == "RX")
+        return;
     if (currentFaults.silent || answer.reply.isEmpty())
         return;
     QByteArray reply = answer.reply;
-    if (currentFaults.xoffXonOnWrites && answer.isWrite
-        && std::any_of(currentFaults.xoffXonCommands.begin(), currentFaults.xoffXonCommands.end(),
-            [&](const QByteArray& prefix) { return line.startsWith(prefix); }))
+    const bool listed = currentFaults.xoffXonCommands.isEmpty()
+        || std::any_of(currentFaults.xoffXonCommands.begin(), currentFaults.xoffXonCommands.end(),
+            [&](const QByteArray& prefix) { return line.startsWith(prefix); });
+    if (currentFaults.xoffXonOnWrites && answer.isWrite && listed)
         reply.prepend("\x13\x11");
+    WaitLatency();
     const bool drop = Chance(currentFaults.dropReplyRate);
     const bool garble = Chance(currentFaults.garbleRate);
     const bool split = Chance(currentFaults.splitRate);
@@ -328,6 +346,15 @@ void ReceiverSimulator::Impl::HandleLine(const QByteArray& line)
         WriteLine(reply, split);
     if (answer.deafMs > 0)
         deafUntil = Clock::now() + std::chrono::milliseconds(answer.deafMs);
+}
+
+void ReceiverSimulator::Impl::WaitLatency()
+{
+    int ms = options.latencyMs;
+    if (options.latencyJitterMs > 0)
+        ms += static_cast<int>(latencyRandom() % (2 * options.latencyJitterMs + 1)) - options.latencyJitterMs;
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool ReceiverSimulator::Impl::WriteNow(const char* data, qsizetype size)
@@ -360,18 +387,42 @@ FaultOptions ReceiverSimulator::Impl::CurrentFaults() const
 // Returns whether every byte went out.
 bool ReceiverSimulator::Impl::WriteLine(const QByteArray& bytes, bool split)
 {
-    const int gapMs = split ? CurrentFaults().splitGapMs : 0;
+    const FaultOptions currentFaults = CurrentFaults();
+    const int gapMs = split ? currentFaults.splitGapMs : 0;
+    // Where the pieces end: 1-4 bytes each, or 2-4 pieces cut at random places.
+    QList<qsizetype> cuts;
+    if (split && !currentFaults.smallPieces && bytes.size() > 1) {
+        const int pieces = 2 + static_cast<int>(faultRandom() % 3);
+        for (int i = 1; i < pieces; ++i)
+            cuts.append(1 + static_cast<qsizetype>(faultRandom() % static_cast<quint64>(bytes.size() - 1)));
+        std::sort(cuts.begin(), cuts.end());
+    }
+    cuts.append(bytes.size());
     qsizetype done = 0;
     bool complete = true;
     while (done < bytes.size() && complete && !stopping) {
         qsizetype piece = bytes.size() - done;
-        if (split)
+        if (split && currentFaults.smallPieces)
             piece = std::min<qsizetype>(piece, 1 + static_cast<qsizetype>(faultRandom() % 4));
+        else if (split)
+            piece = *std::upper_bound(cuts.begin(), cuts.end(), done) - done;
         if (options.pace) {
-            for (qsizetype i = 0; i < piece && complete; ++i) {
-                outputClock = std::max(outputClock, Clock::now()) + ByteTime;
+            // Each byte goes when its time on the line has come. A sleep that wakes late does not push the
+            // later bytes back (that would make the line slower than 19200 baud); only a line that was idle
+            // starts afresh.
+            const Clock::time_point now = Clock::now();
+            if (outputClock < now - ByteTime)
+                outputClock = now;
+            for (qsizetype i = 0; i < piece && complete;) {
+                outputClock += ByteTime;
                 std::this_thread::sleep_until(outputClock);
-                complete = WriteNow(bytes.constData() + done + i, 1);
+                qsizetype due = 1;
+                while (i + due < piece && outputClock + ByteTime <= Clock::now()) {
+                    outputClock += ByteTime;
+                    ++due;
+                }
+                complete = WriteNow(bytes.constData() + done + i, due);
+                i += due;
             }
         } else {
             complete = WriteNow(bytes.constData() + done, piece);

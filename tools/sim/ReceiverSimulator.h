@@ -22,24 +22,43 @@ public:
 struct FaultOptions {
     double dropReplyRate = 0; // the command is carried out, the reply never sent
     double garbleRate = 0; // one byte of the reply replaced by another
-    double splitRate = 0; // the bytes go out in writes of 1-4 bytes, splitGapMs apart
-    int splitGapMs = 2;
+    double splitRate = 0.1; // the bytes go out in 2-4 pieces (1-4 bytes each when small), splitGapMs apart
+    int splitGapMs = 3;
+    bool smallPieces = false; // split into writes of 1-4 bytes instead of 2-4 pieces
     bool noiseBetweenReports = false; // stray bytes (never an "L") after each squelch report
     bool silent = false; // reads everything, answers nothing
+    // (xoffXonCommands empty: every command that stores something.)
     bool xoffXonOnWrites = false; // DC3 DC1 before the acknowledgement of the commands below
     QList<QByteArray> xoffXonCommands = {"SE"};
     int acceptedMemoryWrites
         = -1; // then every "MX" is refused with "?" (-1: all accepted); counted from SetFaults
 };
 
+// Like the receiver by default: 19200 baud, a first byte 10 ms (+- 3) after each command, now and then a
+// reply in pieces, 3 s of silence after a bank size change. Instant() is for tests that need a receiver
+// without timing, and say why.
 struct SimulatorOptions {
     quint64 seed = 1;
-    bool pace = false; // 19200 baud, 10 bits a byte, in and out
-    int resortMs = 200; // how long a bank size change keeps the receiver deaf
+    bool pace = true; // 19200 baud, 10 bits a byte, in and out
+    int latencyMs = 10; // from a command's last byte to its reply's first
+    int latencyJitterMs = 3; // the latency varies by up to this much either way
+    int resortMs = 3000; // how long a bank size change keeps the receiver deaf
     bool acknowledgePassDelete = true; // "PD" + bank + index answered by CR LF (else by nothing)
     bool keepRecords = true; // transcript, commands and reports in memory (a long demo may not want them)
     FaultOptions faults;
     std::optional<ReceiverState> state; // Default() when not given
+
+    // No pacing, no latency, no pieces, 200 ms of re-sort.
+    static SimulatorOptions Instant()
+    {
+        SimulatorOptions options;
+        options.pace = false;
+        options.latencyMs = 0;
+        options.latencyJitterMs = 0;
+        options.resortMs = 200;
+        options.faults.splitRate = 0;
+        return options;
+    }
 };
 
 class ReceiverSimulator {

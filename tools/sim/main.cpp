@@ -28,7 +28,11 @@ SIGINT.
   --empty               start from an empty receiver
   --save-state FILE     write the receiver state to FILE (JSON) on exit
   --seed N              seed of the traffic and the faults (default 1)
-  --pace                send and take bytes at 19200 baud
+  --instant             no pacing, no latency, no reply in pieces (normally bytes go at 19200 baud, the
+                        first byte of a reply 10 ms after the command, and now and then a reply in pieces)
+  --pace                send and take bytes at 19200 baud (the default)
+  --latency-ms N        milliseconds from a command to its reply's first byte (default 10)
+  --jitter-ms N         the latency varies by up to N ms either way (default 3)
   --traffic RATE        random squelch openings, RATE a second, where the receiver scans or searches
   --noise               stray bytes between squelch reports
   --script FILE         run a squelch script (wait MS | open BANK CH [LEVEL] | search BANK HZ [LEVEL] |
@@ -39,11 +43,13 @@ SIGINT.
   --link PATH           make PATH a symbolic link to the device (removed on exit)
   --audio-command CMD   run CMD through /bin/sh at each opening, with VARNOCK_SIM_FREQUENCY (Hz),
                         VARNOCK_SIM_BANK, VARNOCK_SIM_CHANNEL, VARNOCK_SIM_LEVEL and VARNOCK_SIM_OPEN_MS set
-  --resort-ms N         how long a bank size change keeps the receiver deaf (default 5000)
+  --resort-ms N         how long a bank size change keeps the receiver deaf (default 3000)
   --drop RATE           chance that a reply is lost (0-1)
   --garble RATE         chance that a reply has one wrong byte (0-1)
-  --split RATE          chance that a reply goes out in small pieces (0-1)
+  --split RATE          chance that a reply goes out in 2-4 pieces a few ms apart (0-1, default 0.1)
+  --split-gap-ms N      the gap between the pieces (default 3)
   --dc3dc1              DC3 DC1 before the acknowledgement of search bank writes
+  --dc3dc1-all          DC3 DC1 before the acknowledgement of every command that stores something
   --silent              answer nothing
   --help                this text
 )";
@@ -73,7 +79,6 @@ double Rate(const QString& text, const QString& option, double high)
 Arguments Parse(const QStringList& words)
 {
     Arguments a;
-    a.options.resortMs = 5000;
     for (int i = 1; i < words.size(); ++i) {
         const QString& word = words.at(i);
         const auto value = [&]() -> QString {
@@ -97,6 +102,16 @@ Arguments Parse(const QStringList& words)
                 UsageError("--seed needs a whole number");
         } else if (word == "--pace")
             a.options.pace = true;
+        else if (word == "--instant") {
+            a.options.pace = false;
+            a.options.latencyMs = a.options.latencyJitterMs = 0;
+            a.options.faults.splitRate = 0;
+        } else if (word == "--latency-ms")
+            a.options.latencyMs = static_cast<int>(Rate(value(), word, 10000));
+        else if (word == "--jitter-ms")
+            a.options.latencyJitterMs = static_cast<int>(Rate(value(), word, 10000));
+        else if (word == "--split-gap-ms")
+            a.options.faults.splitGapMs = static_cast<int>(Rate(value(), word, 10000));
         else if (word == "--traffic")
             a.trafficRate = Rate(value(), word, 1000);
         else if (word == "--noise")
@@ -123,7 +138,10 @@ Arguments Parse(const QStringList& words)
             a.options.faults.splitRate = Rate(value(), word, 1);
         else if (word == "--dc3dc1")
             a.options.faults.xoffXonOnWrites = true;
-        else if (word == "--silent")
+        else if (word == "--dc3dc1-all") {
+            a.options.faults.xoffXonOnWrites = true;
+            a.options.faults.xoffXonCommands.clear();
+        } else if (word == "--silent")
             a.options.faults.silent = true;
         else
             UsageError("unknown argument " + word);
