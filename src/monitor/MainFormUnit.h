@@ -354,6 +354,7 @@ private:
     QWidget* CreateBottomArea();
     QWidget* CreatePlaybackPanel();
     void SizeFrequencyLogColumns();
+    void WidenToShowTheWholeLog(); // the default width, once the columns are sized
     void ShowLogOrder(); // the sort arrow of the log's order
     int LogOrderColumn = -1; // the title last clicked, and whether the log is ordered highest first
     bool LogOrderDescending = false;
