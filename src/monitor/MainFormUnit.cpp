@@ -228,7 +228,7 @@ void TVarnockMainForm::CreateActions()
     AOR8200DownAction->setToolTip(QStringLiteral("Receiver cursor key down"));
     PlayWavesAction->setToolTip(QStringLiteral("Play the recordings in order"));
     RigctlServerAction = MakeAction(
-        "RigctlServerAction", "Share over &Network (rigctl)", none, noHelp, &F::RigctlServerActionExecute);
+        "RigctlServerAction", "Share over Net&work (rigctl)", none, noHelp, &F::RigctlServerActionExecute);
     RigctlServerAction->setCheckable(true);
 }
 

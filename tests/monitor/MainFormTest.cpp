@@ -119,7 +119,13 @@ private Q_SLOTS:
     {
         QCOMPARE(Form->objectName(), QString("VarnockMainForm"));
         QCOMPARE(Form->windowTitle(), QString("Varnock"));
-        QCOMPARE(Form->size(), QSize(544, 570));
+        // The designed 544 x 570, widened to show every log column (LongComment too) within the screen.
+        QCOMPARE(Form->height(), 570);
+        QVERIFY2(Form->width() > 544 && Form->width() <= 1366, qPrintable(QString::number(Form->width())));
+        // LongComment, the last column, is in sight with room for its text, not beyond a scroll.
+        const QTableView* grid = Form->FrequencyLogDBGrid;
+        const int longComment = grid->model()->columnCount() - 1;
+        QVERIFY(grid->columnViewportPosition(longComment) + 150 < grid->viewport()->width());
         QCOMPARE(StartUpBoxes, 1); // "AOR8200 not found"
         QVERIFY(Form->Driver);
         QCOMPARE(int(Form->Driver->GetCommPortNumber()), 0);
@@ -272,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(!Form->Driver);
         QCOMPARE(Module->GetOptionInteger("AnnouncementInterval"), 23);
         QCOMPARE(Module->GetOptionString("SquelchRecordOn"), Module->GetOptionString("OutputAudioOn"));
-        QCOMPARE(Module->GetOptionInteger("VarnockMainForm_Width"), 544);
+        QCOMPARE(Module->GetOptionInteger("VarnockMainForm_Width"), Form->width());
     }
 
     void statusBarShowsTextFromAWorkerThread()
