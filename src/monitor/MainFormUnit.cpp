@@ -257,7 +257,7 @@ void TVarnockMainForm::CreateMenus()
     RadioMenu->addSeparator();
     RadioMenu->addAction(RigctlServerAction);
 
-    FrequenciesMenu = addMenu("Frequencies1", "F&requencies");
+    FrequenciesMenu = addMenu("Frequencies1", "Fre&quencies");
     FrequenciesMenu->addActions({FrequencyLookupAction, SpecialFrequenciesAction});
 
     EventLogMenu = addMenu("EventLogMenu", "&EventLog");

@@ -210,9 +210,15 @@ private Q_SLOTS:
     // Menus and their commands have access keys, File > Exit has Ctrl+Q, the cursor buttons have tooltips.
     void keyboardReachesTheCommands()
     {
+        QSet<QChar> barKeys; // one menu per key: a shared key only cycles between the menus
         for (QAction* menu : Form->menuBar()->actions()) {
-            if (menu->isVisible())
-                QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
+            if (!menu->isVisible())
+                continue;
+            const qsizetype amp = menu->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(menu->text()));
+            const QChar key = menu->text().at(amp + 1).toLower();
+            QVERIFY2(!barKeys.contains(key), qPrintable(menu->text()));
+            barKeys.insert(key);
         }
         for (QMenu* menu :
             {Form->FileMenu, Form->RadioMenu, Form->FrequenciesMenu, Form->EventLogMenu, Form->HelpMenu}) {
