@@ -6,7 +6,9 @@
 #include "app/PlainWordsUnit.h"
 #include "app/SplashFormUnit.h"
 #include "monitor/MainFormUnit.h"
+#include "receiver/ReportedActivityUnit.h"
 #include "receiver/SerialCommUnit.h"
+#include "support/FailureStatusUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/FrequencyLookupFormUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"
@@ -18,6 +20,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -89,6 +92,15 @@ void TVarnockApplication::CreateForms()
     // Then, hidden: the scan bank editor, the search bank editor, the lookup window, the special frequencies
     // window and the attributes dialog (in this order, as they come), and last the event log window.
     CreateForm(ScanBankMemoriesForm);
+    // The scan editor's recall notice offers again what the main window's squelch reports showed.
+    const QPointer<TVarnockMainForm> main = VarnockMainForm;
+    ScanBankMemoriesForm->SetActivityLink({
+        [main] { return main ? main->LastReportedActivity() : TReportedActivity {}; },
+        [main](const TReportedActivity& activity) {
+            if (main)
+                main->ResumeReportedActivity(activity);
+        },
+    });
     CreateForm(SearchBankMemoriesForm);
     CreateForm(FrequencyLookupForm);
     CreateForm(SpecialFrequenciesForm);
@@ -117,6 +129,14 @@ bool IsUserCommand(const QEvent* event)
     }
 }
 
+// A window with a status line of its own shows the failure there too, where the user is looking.
+void ShowFailureInStatusLine(QObject* receiver, const QString& text)
+{
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (auto* status = widget ? dynamic_cast<IFailureStatus*>(widget->window()) : nullptr)
+        status->ShowFailureStatus(text);
+}
+
 // The box opens once the failed handler has returned, over the window it came from; while one is open,
 // further failures go to the event log only.
 void ShowPlainWordsLater(QObject* receiver, const QString& text)
@@ -142,8 +162,11 @@ bool TVarnockApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         HandleException(QString::fromUtf8(error.what()));
-        if (IsUserCommand(event))
-            ShowPlainWordsLater(receiver, PlainWords(error, ReceiverDevice()));
+        if (IsUserCommand(event)) {
+            const QString words = PlainWords(error, ReceiverDevice());
+            ShowFailureInStatusLine(receiver, words);
+            ShowPlainWordsLater(receiver, words);
+        }
     } catch (...) {
         HandleException(QStringLiteral("unknown exception"));
     }

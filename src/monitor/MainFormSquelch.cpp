@@ -10,6 +10,7 @@
 #include "audio/SimpleSpeechUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
+#include "receiver/ReportedActivityUnit.h"
 
 #include <QAction>
 #include <QColor>
@@ -119,6 +120,7 @@ struct TMainFormSquelchState {
     TPeriodTimer OpenPeriod;
     // The voice, when no other part of the program has started one.
     std::unique_ptr<TSimpleSpeech> Speech;
+    TReportedActivity LastReport;
 };
 
 void TMainFormSquelchStateDeleter::operator()(TMainFormSquelchState* state) const
@@ -140,6 +142,7 @@ void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOp
     try {
         const TDateTime now = Now();
         SquelchState->ReportTime = now;
+        SquelchState->LastReport = ReportedActivityOf(isSearch, bank);
         const std::int32_t rounded = RoundToStep(frequency);
         const int level = signalLevel;
         SquelchProgressBar->setValue(level);
@@ -289,4 +292,28 @@ void TVarnockMainForm::AnnounceHeldFrequency(TDateTime now)
     ::AnnounceHeldFrequency(state, now, CurrentFrequency, AnnouncementInterval,
         [](const QString& sentence) { Speak(sentence, SpeakAsync); });
     NextAnnouncementTime = state.NextAnnouncementTime;
+}
+
+TReportedActivity TVarnockMainForm::LastReportedActivity() const
+{
+    return SquelchState ? SquelchState->LastReport : TReportedActivity {};
+}
+
+void TVarnockMainForm::ResumeReportedActivity(const TReportedActivity& activity)
+{
+    if (activity.Kind == TReportedActivity::Search && !activity.Bank) {
+        AOR8200SearchActionExecute();
+        return;
+    }
+    if (activity.Kind == TReportedActivity::None)
+        return;
+    StopRecording();
+    if (activity.Kind == TReportedActivity::Scan)
+        Driver->StartMemoryScan(activity.Bank);
+    else
+        Driver->StartSearch(activity.Bank);
+    FrequencyHeld = false;
+    HeldAnnouncement.clear();
+    NextAnnouncementTime = 0;
+    LongCommentPanel->clear();
 }

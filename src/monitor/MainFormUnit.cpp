@@ -36,9 +36,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTime>
@@ -255,7 +257,7 @@ void TVarnockMainForm::CreateMenus()
     RadioMenu->addSeparator();
     RadioMenu->addAction(RigctlServerAction);
 
-    FrequenciesMenu = addMenu("Frequencies1", "F&requencies");
+    FrequenciesMenu = addMenu("Frequencies1", "Fre&quencies");
     FrequenciesMenu->addActions({FrequencyLookupAction, SpecialFrequenciesAction});
 
     EventLogMenu = addMenu("EventLogMenu", "&EventLog");
@@ -642,6 +644,7 @@ void TVarnockMainForm::FormCreate()
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::SizeFrequencyLogColumns);
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::ShowLogOrder);
         SizeFrequencyLogColumns();
+        WidenToShowTheWholeLog();
     }
     ClockTimer->start();
 }
@@ -891,6 +894,22 @@ void TVarnockMainForm::SizeFrequencyLogColumns()
         FrequencyLogDBGrid->setColumnWidth(column,
             std::max(metrics.horizontalAdvance(sample->second), titleMetrics.horizontalAdvance(title)) + 12);
     }
+}
+
+// The designed width leaves LongComment out of sight at today's fonts: the window opens wide enough for every
+// column and some of the comment, within the screen. A stored placement still wins when the window is shown.
+void TVarnockMainForm::WidenToShowTheWholeLog()
+{
+    const QHeaderView* titles = FrequencyLogDBGrid->horizontalHeader();
+    int needed = FrequencyLogDBGrid->verticalHeader()->sizeHint().width()
+        + 2 * FrequencyLogDBGrid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    for (int column = 0; column + 1 < titles->count(); ++column)
+        needed += FrequencyLogDBGrid->columnWidth(column);
+    needed += QFontMetrics(FrequencyLogDBGrid->font()).horizontalAdvance(QString(32, u'M'));
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() : needed;
+    if (needed > width())
+        resize(std::min(needed, room), height());
 }
 
 void TVarnockMainForm::FrequencyLogDBGridMouseMove(QWidget* over)

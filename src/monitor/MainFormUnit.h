@@ -41,6 +41,7 @@ class TDBAOR8200;
 class TAOR8200;
 class TQuonAnalogueClock;
 class TRigctlServer;
+struct TReportedActivity;
 class TAudioController;
 class TAudioCaptureDevice;
 class TAudioOutputDevice;
@@ -222,6 +223,11 @@ public:
     // Runs on the main thread for every squelch report of the driver.
     void HandleAOR8200Squelch(TAOR8200* sender, bool squelchOpen, std::uint8_t signalLevel,
         std::int32_t frequency, bool isSearch, char bank, std::int32_t channel);
+    // What the last squelch report since start-up showed the receiver doing (nothing before the first).
+    TReportedActivity LastReportedActivity() const;
+    // Starts that scan or search again as Scan or Search does (a hold ends, a recording stops); a search
+    // without a bank is the one Search starts.
+    void ResumeReportedActivity(const TReportedActivity& activity);
     // Whether a squelch period is open (an opening report on a real frequency, no closing yet).
     bool SquelchPeriodOpen() const;
     // Ends the open period at this moment as a closing report would (open time counted up to now, recording
@@ -350,6 +356,7 @@ private:
     QWidget* CreateBottomArea();
     QWidget* CreatePlaybackPanel();
     void SizeFrequencyLogColumns();
+    void WidenToShowTheWholeLog(); // the default width, once the columns are sized
     void ShowLogOrder(); // the sort arrow of the log's order
     int LogOrderColumn = -1; // the title last clicked, and whether the log is ordered highest first
     bool LogOrderDescending = false;

@@ -379,6 +379,7 @@ void TScanBankMemoriesForm::ShowBank(char bank)
 
 void TScanBankMemoriesForm::StartScan()
 {
+    HideRecallNotice();
     Rx(Driver).StartMemoryScan(SelectedBank());
 }
 
@@ -626,16 +627,8 @@ void TScanBankMemoriesForm::CreateRecallNotice()
     RecallNoticeLabel->setWordWrap(true);
     ResumeScanButton = new QPushButton(QStringLiteral("&Resume scan"));
     ResumeScanButton->setObjectName(QStringLiteral("ResumeScanButton"));
-    ResumeScanButton->setToolTip(QStringLiteral("Start the memory scan again (as the Scan tool button)"));
-    connect(ResumeScanButton, &QPushButton::clicked, this, [this] {
-        RecallNoticeLabel->hide();
-        ResumeScanButton->hide();
-        // The main window's Scan also ends a hold and stops a recording; without it, this editor's scan.
-        if (VarnockMainForm)
-            VarnockMainForm->AOR8200ScanAction->trigger();
-        else
-            StartScan();
-    });
+    connect(
+        ResumeScanButton, &QPushButton::clicked, this, &TScanBankMemoriesForm::ResumeActivityBeforeRecall);
     row->addWidget(RecallNoticeLabel, 1);
     row->addWidget(ResumeScanButton, 0);
     RecallNoticeLabel->hide();
@@ -644,14 +637,78 @@ void TScanBankMemoriesForm::CreateRecallNotice()
         box->addLayout(row);
 }
 
+void TScanBankMemoriesForm::SetActivityLink(TActivityLink link)
+{
+    ActivityLink = std::move(link);
+}
+
+namespace {
+QString RecallNoticeText(const QString& memory, const TReportedActivity& before)
+{
+    const QString bank = QString(QLatin1Char(before.Bank));
+    switch (before.Kind) {
+    case TReportedActivity::Scan:
+        return QStringLiteral(
+            "The receiver is now on %1 and no longer scans bank %2. Resume scan starts scanning "
+            "bank %2 again.")
+            .arg(memory, bank);
+    case TReportedActivity::Search:
+        if (before.Bank)
+            return QStringLiteral(
+                "The receiver is now on %1 and no longer searches bank %2. Resume search starts "
+                "searching bank %2 again.")
+                .arg(memory, bank);
+        return QStringLiteral("The receiver is now on %1 and no longer searches. Resume search starts the "
+                              "search again.")
+            .arg(memory);
+    case TReportedActivity::None:
+        break;
+    }
+    return QStringLiteral("The receiver is now on %1 and stays there until Scan or Search in the main window "
+                          "starts it again.")
+        .arg(memory);
+}
+} // namespace
+
 void TScanBankMemoriesForm::ShowRecallNotice(char bank, int channel)
 {
-    RecallNoticeLabel->setText(QStringLiteral(
-        "The receiver is now on %1 and no longer scans. Resume scan (or Scan in the main window) "
-        "starts scanning again.")
-                                   .arg(MemoryName(bank, channel)));
+    // Once the receiver sits on a recalled channel its reports come from there: what ran before is what the
+    // reports showed at the first recall of this notice.
+    if (RecallText.isEmpty())
+        ActivityBeforeRecall = ActivityLink.Last ? ActivityLink.Last() : TReportedActivity {};
+    RecallText = RecallNoticeText(MemoryName(bank, channel), ActivityBeforeRecall);
+    RecallNoticeLabel->setText(RecallText);
     RecallNoticeLabel->show();
-    ResumeScanButton->show();
+    const bool search = ActivityBeforeRecall.Kind == TReportedActivity::Search;
+    ResumeScanButton->setText(search ? QStringLiteral("&Resume search") : QStringLiteral("&Resume scan"));
+    ResumeScanButton->setToolTip(search ? QStringLiteral("Start the search that ran before again")
+                                        : QStringLiteral("Start the scan that ran before again"));
+    ResumeScanButton->setVisible(ActivityBeforeRecall.Kind != TReportedActivity::None);
+}
+
+void TScanBankMemoriesForm::HideRecallNotice()
+{
+    RecallText.clear();
+    RecallNoticeLabel->hide();
+    ResumeScanButton->hide();
+}
+
+void TScanBankMemoriesForm::ResumeActivityBeforeRecall()
+{
+    const TReportedActivity activity = ActivityBeforeRecall;
+    HideRecallNotice();
+    if (ActivityLink.Resume)
+        ActivityLink.Resume(activity);
+    else if (activity.Kind == TReportedActivity::Scan)
+        Rx(Driver).StartMemoryScan(activity.Bank);
+    else if (activity.Kind == TReportedActivity::Search)
+        Rx(Driver).StartSearch(activity.Bank);
+}
+
+void TScanBankMemoriesForm::ShowFailureStatus(const QString& plainWords)
+{
+    RecallNoticeLabel->setText(RecallText.isEmpty() ? plainWords : plainWords + u'\n' + RecallText);
+    RecallNoticeLabel->show();
 }
 
 void TScanBankMemoriesForm::ScanGroupIndexRadioGroupClick()

@@ -5,9 +5,12 @@
 // Created hidden at start-up; closing only hides it.
 
 #include "receiver/AOR8200Unit.h"
+#include "receiver/ReportedActivityUnit.h"
+#include "support/FailureStatusUnit.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -21,7 +24,7 @@ class QSpinBox;
 class TDBAOR8200;
 class TRadioGroup;
 
-class TScanBankMemoriesForm : public QWidget {
+class TScanBankMemoriesForm : public QWidget, public IFailureStatus {
     Q_OBJECT
 public:
     // Without a driver the main window's is taken.
@@ -84,9 +87,20 @@ public:
     QScrollBar* ScanAudioScrollBar = nullptr;
     QScrollBar* ScanLevelScrollBar = nullptr;
     // Reading a memory from the receiver recalls it: the receiver stays on that channel until told to scan.
+    // The notice says so and offers the scan or search that the squelch reports showed before the recall.
     QLabel* RecallNoticeLabel = nullptr;
     QPushButton* ResumeScanButton = nullptr;
     void ShowRecallNotice(char bank, int channel);
+    // What the receiver was doing (the main window's last squelch report) and how to start that again (the
+    // main window's way, which also ends a hold). Without Last a recall only tells where the receiver is;
+    // without Resume the driver starts the scan or search itself.
+    struct TActivityLink {
+        std::function<TReportedActivity()> Last;
+        std::function<void(const TReportedActivity&)> Resume;
+    };
+    void SetActivityLink(TActivityLink link);
+    // The plain words of a failed operation in the notice's line (the recall notice stays below them).
+    void ShowFailureStatus(const QString& plainWords) override;
     QLabel* ScanAudioSquelchLabel = nullptr;
     QLabel* ScanLevelSquelchLabel = nullptr;
 
@@ -131,6 +145,11 @@ private:
     void SettlePairPending(char upper, char lower, bool complete) noexcept;
 
     QList<QCheckBox*> GroupCheckBoxes;
+    TActivityLink ActivityLink;
+    TReportedActivity ActivityBeforeRecall; // kept while the notice shows: later reports come from the recall
+    QString RecallText;
+    void HideRecallNotice();
+    void ResumeActivityBeforeRecall();
 };
 
 // The editor while it exists.

@@ -61,7 +61,19 @@ TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200* driver, QWidget* pa
     resize(552, 593);
     CreateControls();
     FormCreate();
+    StatusLabel = new QLabel;
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
+    StatusLabel->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addWidget(StatusLabel);
     MakeWindowScrollable(this); // fits small screens
+}
+
+void TSearchBankMemoriesForm::ShowFailureStatus(const QString& plainWords)
+{
+    StatusLabel->setText(plainWords);
+    StatusLabel->show();
 }
 
 TSearchBankMemoriesForm::~TSearchBankMemoriesForm()

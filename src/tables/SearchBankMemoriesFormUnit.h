@@ -4,6 +4,8 @@
 // driver inside the receiver bracket, like the scan bank editor. Created hidden at start-up; closing only
 // hides it.
 
+#include "support/FailureStatusUnit.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +22,7 @@ class QTableWidget;
 class TDBAOR8200;
 class TRadioGroup;
 
-class TSearchBankMemoriesForm : public QWidget {
+class TSearchBankMemoriesForm : public QWidget, public IFailureStatus {
     Q_OBJECT
 public:
     // Without a driver the main window's is taken.
@@ -69,6 +71,9 @@ public:
     QSpinBox* SearchPauseSpinEdit = nullptr;
     QSpinBox* SearchDelaySpinEdit = nullptr;
     QGroupBox* SearchBankGroupGroupBox = nullptr;
+    // The plain words of the last failed operation of this editor; hidden until one fails.
+    QLabel* StatusLabel = nullptr;
+    void ShowFailureStatus(const QString& plainWords) override;
 
 public Q_SLOTS:
     // The receiver searches the selected bank, or its linked banks when none is selected.

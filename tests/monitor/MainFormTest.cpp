@@ -119,7 +119,13 @@ private Q_SLOTS:
     {
         QCOMPARE(Form->objectName(), QString("VarnockMainForm"));
         QCOMPARE(Form->windowTitle(), QString("Varnock"));
-        QCOMPARE(Form->size(), QSize(544, 570));
+        // The designed 544 x 570, widened to show every log column (LongComment too) within the screen.
+        QCOMPARE(Form->height(), 570);
+        QVERIFY2(Form->width() > 544 && Form->width() <= 1366, qPrintable(QString::number(Form->width())));
+        // LongComment, the last column, is in sight with room for its text, not beyond a scroll.
+        const QTableView* grid = Form->FrequencyLogDBGrid;
+        const int longComment = grid->model()->columnCount() - 1;
+        QVERIFY(grid->columnViewportPosition(longComment) + 150 < grid->viewport()->width());
         QCOMPARE(StartUpBoxes, 1); // "AOR8200 not found"
         QVERIFY(Form->Driver);
         QCOMPARE(int(Form->Driver->GetCommPortNumber()), 0);
@@ -204,9 +210,15 @@ private Q_SLOTS:
     // Menus and their commands have access keys, File > Exit has Ctrl+Q, the cursor buttons have tooltips.
     void keyboardReachesTheCommands()
     {
+        QSet<QChar> barKeys; // one menu per key: a shared key only cycles between the menus
         for (QAction* menu : Form->menuBar()->actions()) {
-            if (menu->isVisible())
-                QVERIFY2(menu->text().contains('&'), qPrintable(menu->text()));
+            if (!menu->isVisible())
+                continue;
+            const qsizetype amp = menu->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(menu->text()));
+            const QChar key = menu->text().at(amp + 1).toLower();
+            QVERIFY2(!barKeys.contains(key), qPrintable(menu->text()));
+            barKeys.insert(key);
         }
         for (QMenu* menu :
             {Form->FileMenu, Form->RadioMenu, Form->FrequenciesMenu, Form->EventLogMenu, Form->HelpMenu}) {
@@ -279,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(!Module->GetOptionString("OutputAudioOn").isEmpty());
         QCOMPARE(Module->GetOptionBoolean("SquelchRecordOn"), recordOn);
         QCOMPARE(Module->GetOptionBoolean("OutputAudioOn"), audioOn);
-        QCOMPARE(Module->GetOptionInteger("VarnockMainForm_Width"), 544);
+        QCOMPARE(Module->GetOptionInteger("VarnockMainForm_Width"), Form->width());
     }
 
     void statusBarShowsTextFromAWorkerThread()

@@ -4,6 +4,7 @@
 
 #include "EditorRig.h"
 #include "monitor/FrequencyTextUnit.h"
+#include "receiver/ReportedActivityUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"
 
@@ -502,6 +503,71 @@ private Q_SLOTS:
         QVERIFY(rig.tables->GetScanBankLinkGroup(3, copy));
         QCOMPARE(copy.MembersIn(ScanBankLetters), QStringLiteral("Cb"));
         QCOMPARE(log.Messages(), QStringList {});
+    }
+
+    // Looking at memories parks the receiver on a channel. The notice offers again only what the last squelch
+    // report before the first recall showed; the reports that follow come from the parked channel and change
+    // nothing; Resume starts exactly what ran.
+    void recallOffersWhatTheReportsShowed_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<bool>("isSearch");
+        QTest::addColumn<int>("bank");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("offer"); // empty: nothing offered
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("scan report") << true << false << int('c') << "no longer scans bank c."
+                                     << "&Resume scan" << QByteArray("MSc");
+        QTest::newRow("search report") << true << true << int('T') << "no longer searches bank T."
+                                       << "&Resume search" << QByteArray("SST");
+        QTest::newRow("search report without its bank") << true << true << int('?') << "no longer searches."
+                                                        << "&Resume search" << QByteArray("SS");
+        QTest::newRow("no report since start-up")
+            << false << false << 0 << "stays there until Scan or Search" << QString() << QByteArray();
+    }
+    void recallOffersWhatTheReportsShowed()
+    {
+        QFETCH(bool, reported);
+        QFETCH(bool, isSearch);
+        QFETCH(int, bank);
+        QFETCH(QString, notice);
+        QFETCH(QString, offer);
+        QFETCH(QByteArray, command);
+        ReceiverState state = ReceiverState::Empty();
+        *state.Memory('A', 4) = Held(145500000);
+        *state.Memory('A', 5) = Held(146500000);
+        *state.Memory('c', 0) = Held(118100000);
+        SimSearchBank* searched = state.SearchBank('T');
+        searched->isEmpty = false;
+        searched->lower = 118000000;
+        searched->upper = 137000000;
+        searched->step = 25000;
+        EditorRig rig(state);
+        TScanBankMemoriesForm form(&rig.driver());
+        TReportedActivity last = reported ? ReportedActivityOf(isSearch, char(bank)) : TReportedActivity {};
+        form.SetActivityLink({[&] { return last; }, {}});
+        form.LoadScanBanks(true, &form);
+
+        form.ScanMemoriesRadioGroup->setItemIndex(4);
+        last = ReportedActivityOf(false, 'A'); // the parked receiver reports from A04
+        form.ScanMemoriesRadioGroup->setItemIndex(5);
+
+        const QString text = form.RecallNoticeLabel->text();
+        QVERIFY(!form.RecallNoticeLabel->isHidden());
+        QVERIFY2(text.startsWith("The receiver is now on A05") && text.contains(notice), qPrintable(text));
+        QCOMPARE(!form.ResumeScanButton->isHidden(), !offer.isEmpty());
+        if (offer.isEmpty())
+            return;
+        QCOMPARE(form.ResumeScanButton->text(), offer);
+        rig.Commands();
+        form.ResumeScanButton->click();
+        QVERIFY(form.RecallNoticeLabel->isHidden());
+        QByteArrayList started;
+        for (const QByteArray& sent : rig.Commands()) {
+            if (sent.startsWith("MS") || sent.startsWith("SS"))
+                started.append(sent.trimmed());
+        }
+        QCOMPARE(started, QByteArrayList {command});
     }
 };
 

@@ -171,7 +171,45 @@ private Q_SLOTS:
         QVERIFY(log.Messages().join('\n').contains("--->"));
     }
 
-    // Looking at a memory recalls it: the editor says where the receiver now is and offers the scan again.
+    // A failed operation of an editor is told in its own status line too, in the words of the message box;
+    // in the scan editor a pending recall notice stays below them.
+    void failedEditorOperationShowsInItsStatusLine()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        *state.Memory('A', 4) = HeldMemory(145500000, "Tower");
+        EditorRig rig(state);
+        SetReceiverDeviceSource([] { return QStringLiteral("/dev/ttyUSB7"); });
+        TSearchBankMemoriesForm search(&rig.driver());
+        TScanBankMemoriesForm scan(&rig.driver());
+        scan.LoadScanBanks(true, &scan);
+        scan.ScanMemoriesRadioGroup->setItemIndex(4);
+        for (QWidget* form : {static_cast<QWidget*>(&search), static_cast<QWidget*>(&scan)}) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+        }
+        rig.rx.simulator.SetSilent(true);
+        TEventLogCapture log;
+        TDialogAnswerer answers;
+
+        QTest::mouseClick(search.SearchWritePassBitBtn, Qt::LeftButton); // Add Pass
+        QTRY_COMPARE_WITH_TIMEOUT(answers.Texts.size(), 1, 20000);
+        scan.ScanFrequencyLabeledEdit->setText(QStringLiteral("abc"));
+        QTest::mouseClick(scan.SaveMemoryBitBtn, Qt::LeftButton); // Update
+        QTRY_COMPARE_WITH_TIMEOUT(answers.Texts.size(), 2, 20000);
+        SetReceiverDeviceSource(nullptr);
+
+        QVERIFY(!search.StatusLabel->isHidden());
+        QCOMPARE(search.StatusLabel->text(), answers.Texts[0]);
+        QVERIFY2(answers.Texts[0].startsWith("The receiver did not answer"), qPrintable(answers.Texts[0]));
+        const QStringList scanLines = scan.RecallNoticeLabel->text().split(u'\n');
+        QCOMPARE(scanLines.size(), 2);
+        QCOMPARE(scanLines[0], answers.Texts[1]);
+        QVERIFY2(scanLines[1].startsWith("The receiver is now on A04"), qPrintable(scanLines[1]));
+        QVERIFY(log.Messages().join('\n').contains("--->"));
+    }
+
+    // Looking at a memory recalls it: the editor says where the receiver now is (what it offers again is
+    // the scan bank editor test's).
     void recallingAMemoryTellsWhereTheReceiverIs()
     {
         ReceiverState state = ReceiverState::Empty();
@@ -184,10 +222,8 @@ private Q_SLOTS:
         QVERIFY(!form.RecallNoticeLabel->isHidden());
         QVERIFY2(form.RecallNoticeLabel->text().startsWith("The receiver is now on A04"),
             qPrintable(form.RecallNoticeLabel->text()));
-        rig.Commands();
-        form.ResumeScanButton->click(); // no main window here: the driver's memory scan
+        form.StartScan(); // Scan in the main window
         QVERIFY(form.RecallNoticeLabel->isHidden());
-        QCOMPARE(rig.CommandsStartingWith("MS").size(), 1);
     }
 
     // Every window opens inside a 1366 x 768 screen and can be made smaller than its default size.
