@@ -5,6 +5,7 @@
 //            over COUNT openings (default 200): median, p99, maximum.
 // Usage: SquelchPipelineBench [idle [SECONDS] | latency [COUNT] | all]
 
+#include "BenchFigures.h"
 #include "ProgramFixture.h"
 
 #include <QCoreApplication>
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, std::size_t(p / 100.0 * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 // User plus system time of a process, in seconds.
 double CpuSeconds(qint64 pid)

@@ -6,6 +6,7 @@
 // recall's acknowledgement and the report; one "?" for an empty one). With "faults": DC3 DC1 before every
 // acknowledgement of a write and half the replies in pieces.
 
+#include "BenchDatabase.h"
 #include "ReceiverSimulator.h"
 #include "app/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
@@ -131,12 +132,8 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir folder;
-    SetExecutablePathForTesting(folder.filePath("Varnock"));
-    if (!QFile::copy(QStringLiteral(VARNOCK_BINARY_DIR "/bin/Varnock.ABS"), ProgramFile(".ABS"))) {
-        std::fprintf(stderr, "no database at %s/bin/Varnock.ABS\n", VARNOCK_BINARY_DIR);
+    if (!PrepareBenchDatabase(folder))
         return 1;
-    }
-    QFile::setPermissions(ProgramFile(".ABS"), QFile::ReadOwner | QFile::WriteOwner);
     TDataModule1 tables;
     {
         TDBAOR8200 driver(nullptr, &tables);

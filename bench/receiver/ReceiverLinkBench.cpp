@@ -4,6 +4,7 @@
 //   exchange cost:   SendCommandCheckOK("LC1") with the simulator paced at 19200 baud, against the wire time.
 // Usage: ReceiverLinkBench [latency|exchange|all] [COUNT]
 
+#include "BenchFigures.h"
 #include "ReceiverSimulator.h"
 #include "receiver/AOR8200Unit.h"
 
@@ -20,28 +21,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, std::size_t(p / 100.0 * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-void PrintFigures(const char* what, const std::vector<double>& ms)
-{
-    std::printf("%-34s n=%zu  median %.3f ms  p90 %.3f ms  p99 %.3f ms  max %.3f ms\n", what, ms.size(),
-        Percentile(ms, 50), Percentile(ms, 90), Percentile(ms, 99), Percentile(ms, 100));
-}
 
 struct Rig {
     explicit Rig(const SimulatorOptions& options)

@@ -8,6 +8,7 @@
 //            clients and with two clients polling "\get_dcd" ten times a second.
 // Usage: RigctlBench [query|tune|squelch|all] [COUNT]
 
+#include "BenchFigures.h"
 #include "ReceiverSimulator.h"
 #include "receiver/AOR8200Unit.h"
 #include "rigctl/RigctlServerUnit.h"
@@ -31,28 +32,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, std::size_t(p / 100.0 * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-void PrintFigures(const char* what, const std::vector<double>& ms)
-{
-    std::printf("%-44s n=%zu  median %.3f ms  p90 %.3f ms  p99 %.3f ms  max %.3f ms\n", what, ms.size(),
-        Percentile(ms, 50), Percentile(ms, 90), Percentile(ms, 99), Percentile(ms, 100));
-}
 
 // A blocking client of its own (no Qt), as another program would be.
 class Client {
@@ -139,8 +118,8 @@ void Queries(int count)
     report.Frequency = 118100000;
     rig.server.NoteSquelchReport(report);
     const quint16 port = rig.server.Port();
-    PrintFigures("f, main thread idle", TimeQueries(port, "f\n", count));
-    PrintFigures("\\get_dcd, main thread idle", TimeQueries(port, "\\get_dcd\n", count));
+    PrintFigures("f, main thread idle", TimeQueries(port, "f\n", count), 44);
+    PrintFigures("\\get_dcd, main thread idle", TimeQueries(port, "\\get_dcd\n", count), 44);
 
     // The main thread in a long series of exchanges (as a retrieval is) while the clients ask.
     std::atomic<bool> done {false};
@@ -158,8 +137,8 @@ void Queries(int count)
         ++exchanges;
     }
     clients.join();
-    PrintFigures("f, main thread in receiver exchanges", f);
-    PrintFigures("\\get_dcd, main thread in receiver exchanges", dcd);
+    PrintFigures("f, main thread in receiver exchanges", f, 44);
+    PrintFigures("\\get_dcd, main thread in receiver exchanges", dcd, 44);
     std::printf("  (%d exchanges on the main thread meanwhile)\n", exchanges);
 }
 
@@ -188,8 +167,8 @@ void Tuning(int count)
         }
     });
     client.join();
-    PrintFigures("SetVFOFrequency, direct", direct);
-    PrintFigures("F through the server", served);
+    PrintFigures("SetVFOFrequency, direct", direct, 44);
+    PrintFigures("F through the server", served, 44);
     std::printf(
         "  wire time of the exchange (16 bytes) %.3f ms; medians %.2f and %.2f times the wire time; the "
         "server adds %.3f ms to the direct call\n",
@@ -237,7 +216,7 @@ void Squelch(int count)
 {
     Rig rig(false);
     rig.driver.SetSquelchReporting(1);
-    PrintFigures("squelch latency, no clients", SquelchLatency(rig, count));
+    PrintFigures("squelch latency, no clients", SquelchLatency(rig, count), 44);
 
     std::atomic<bool> stop {false};
     std::atomic<int> polls {0};
@@ -251,7 +230,7 @@ void Squelch(int count)
     };
     std::thread first(poller);
     std::thread second(poller);
-    PrintFigures("squelch latency, two clients polling 10/s", SquelchLatency(rig, count));
+    PrintFigures("squelch latency, two clients polling 10/s", SquelchLatency(rig, count), 44);
     stop = true;
     first.join();
     second.join();

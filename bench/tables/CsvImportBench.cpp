@@ -4,6 +4,7 @@
 // between two tellings (what the window's repaints wait for at most).
 // Usage: CsvImportBench [ROWS] [bytes]   ("bytes": the whole file read first, as the in-memory import does)
 
+#include "BenchDatabase.h"
 #include "app/DataModuleUnit.h"
 #include "support/ProgramFilesUnit.h"
 #include "tables/CsvExchangeUnit.h"
@@ -56,12 +57,8 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1400000;
     const bool wholeFile = argc > 2 && QByteArray(argv[2]) == "bytes";
     QTemporaryDir folder;
-    SetExecutablePathForTesting(folder.filePath("Varnock"));
-    if (!QFile::copy(QStringLiteral(VARNOCK_BINARY_DIR "/bin/Varnock.ABS"), ProgramFile(".ABS"))) {
-        std::fprintf(stderr, "no database at %s/bin/Varnock.ABS\n", VARNOCK_BINARY_DIR);
+    if (!PrepareBenchDatabase(folder))
         return 1;
-    }
-    QFile::setPermissions(ProgramFile(".ABS"), QFile::ReadOwner | QFile::WriteOwner);
     const QString csv = folder.filePath("lookup.csv");
     if (!WriteLookupFile(csv, rows)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(csv));

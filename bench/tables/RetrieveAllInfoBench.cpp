@@ -7,6 +7,7 @@
 // of a write and half the replies in pieces.
 // Usage: RetrieveAllInfoBench [PASSES_PER_BANK] [faults]   (offscreen: QT_QPA_PLATFORM=offscreen)
 
+#include "BenchDatabase.h"
 #include "ReceiverSimulator.h"
 #include "app/DataModuleUnit.h"
 #include "app/EventLogUnit.h"
@@ -94,12 +95,8 @@ int main(int argc, char* argv[])
     const int passesPerBank = argc > 1 ? std::atoi(argv[1]) : 10;
 
     QTemporaryDir folder;
-    SetExecutablePathForTesting(folder.filePath("Varnock"));
-    if (!QFile::copy(QStringLiteral(VARNOCK_BINARY_DIR "/bin/Varnock.ABS"), ProgramFile(".ABS"))) {
-        std::fprintf(stderr, "no database at %s/bin/Varnock.ABS\n", VARNOCK_BINARY_DIR);
+    if (!PrepareBenchDatabase(folder))
         return 1;
-    }
-    QFile::setPermissions(ProgramFile(".ABS"), QFile::ReadOwner | QFile::WriteOwner);
     TDataModule1 tables;
 
     const bool faults = argc > 2 && std::string_view(argv[2]) == "faults";
