@@ -42,6 +42,11 @@ private:
     TAutoResetEvent& event;
 };
 
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
 void SleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -274,6 +279,7 @@ void TAOR8200::SetCommPortNumber(std::uint8_t number)
     EventReleaser releaseAccess(AccessEvent);
     std::unique_ptr<SerialCommClass> previous = std::move(CommPort);
     CommPortNumber = 0;
+    portOpen.store(false);
     if (previous)
         previous->Close();
     previous.reset();
@@ -291,8 +297,11 @@ void TAOR8200::SetCommPortNumber(std::uint8_t number)
     timeouts.WriteTotalTimeoutConstant = 300;
     CommPort = std::make_unique<SerialCommClass>(number, settings, timeouts, 254, 2048);
     CommPortNumber = number;
+    portOpen.store(true);
     portFailureNoted.store(false);
     portJustOpened.store(true);
+    lastHeardMs.store(SteadyMs());
+    silentExchanges.store(0);
 }
 
 void TAOR8200::SetOnSerialRead(const TSerialTextEvent& handler)
@@ -382,6 +391,7 @@ QString TAOR8200::SerialRead(int count, const std::function<bool(const QString&)
                 text += QString::fromLatin1(buffer, got);
                 if (got == 0)
                     break; // the pass's time ran out
+                lastHeardMs.store(SteadyMs());
                 passBroughtSome = true;
             }
         }
@@ -408,7 +418,20 @@ QString TAOR8200::SendCommandGetResponse(const QString& command, int expectedLen
     TSendCommandGetResponseThread worker(*this, command, expectedLength, timeLimitMs);
     worker.Start();
     worker.WaitFor();
+    NoteExchangeReply(worker.Reply());
     return worker.Reply();
+}
+
+void TAOR8200::NoteExchangeReply(const QString& reply)
+{
+    if (!reply.isEmpty()) {
+        silentExchanges.store(0);
+        return;
+    }
+    const qint64 silentMs = SteadyMs() - lastHeardMs.load();
+    if (++silentExchanges < SilentExchangeLimit || silentMs < SilentReceiverMs || !portOpen.load())
+        return;
+    NotePortFailure(QStringLiteral("the receiver has not answered for %1 s").arg(silentMs / 1000));
 }
 
 void TAOR8200::SendCommandCheckOK(const QString& command, int timeLimitMs)

@@ -187,6 +187,12 @@ public:
     void NotePortFailure(const QString& message);
     // Whether the open port has failed since it was opened.
     bool PortHasFailed() const { return portFailureNoted.load(); }
+    // A receiver that falls silent on a port that still works (switched off, its cable out at the receiver's
+    // end) counts as a failed port too, once SilentExchangeLimit exchanges in a row brought nothing and
+    // nothing at all (no reply, no report) was heard for SilentReceiverMs. Short silences are normal: a
+    // receiver re-sorting its memories, or a quiet band, answers nothing for a while.
+    int SilentExchangeLimit = 10;
+    int SilentReceiverMs = 30000;
 
 Q_SIGNALS:
     // The open port failed. Emitted on the thread that saw it; connect with a queued connection.
@@ -336,6 +342,12 @@ private:
     std::atomic<bool> destroying {false};
     std::atomic<bool> portFailureNoted {false};
     std::atomic<bool> portJustOpened {false};
+    // For the silent receiver rule: when a character last came from the open port, and how many exchanges
+    // in a row have brought nothing since.
+    std::atomic<bool> portOpen {false};
+    std::atomic<qint64> lastHeardMs {0};
+    std::atomic<int> silentExchanges {0};
+    void NoteExchangeReply(const QString& reply);
     std::unique_ptr<TSquelchMonitoringThread> SquelchMonitor;
 };
 

@@ -469,6 +469,33 @@ private Q_SLOTS:
         QVERIFY(!rig.driver->PortHasFailed());
         rig.driver->SendCommandCheckOK("LC1", 100);
     }
+
+    // A receiver that falls silent on a port that still works is told as a failed port, but only after
+    // exchanges in a row brought nothing and nothing was heard for a while; one answer starts the count anew.
+    void silentReceiverCountsAsFailedAfterAWhile()
+    {
+        Rig rig({"*", CRLF});
+        rig.driver->SilentExchangeLimit = 3;
+        rig.driver->SilentReceiverMs = 1500;
+        std::atomic<int> failures {0};
+        QObject::connect(
+            rig.driver.get(), &TAOR8200::PortFailed, rig.driver.get(), [&](const QString&) { ++failures; },
+            Qt::DirectConnection);
+        rig.receiver.SetReply([](const QByteArray&) { return QByteArray(); }); // switched off
+        for (int i = 0; i < 5; ++i)
+            rig.driver->SendCommandGetResponse("LC1", 2, 20);
+        QVERIFY(!rig.driver->PortHasFailed()); // silent, but not for long yet
+        rig.receiver.SetReply([](const QByteArray&) { return QByteArray(CRLF); });
+        QCOMPARE(rig.driver->SendCommandGetResponse("LC1", 2, 100), QString(CRLF)); // the count starts anew
+        rig.receiver.SetReply([](const QByteArray&) { return QByteArray(); });
+        QTest::qWait(1600);
+        for (int i = 0; i < 2; ++i)
+            rig.driver->SendCommandGetResponse("LC1", 2, 20);
+        QVERIFY(!rig.driver->PortHasFailed()); // long silent, but too few exchanges yet
+        rig.driver->SendCommandGetResponse("LC1", 2, 20);
+        QVERIFY(rig.driver->PortHasFailed());
+        QCOMPARE(failures.load(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(AOR8200EngineTest)
