@@ -2,16 +2,17 @@
 
 #include "app/DataModuleUnit.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QThread>
 
 #include <espeak-ng/speak_lib.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -19,6 +20,8 @@ TSimpleSpeech* ProgramVoice = nullptr;
 const char* const DefaultEnglishVoice = "en";
 constexpr int WaitSliceMilliseconds = 10;
 constexpr qint64 SpokenWaitSlackMilliseconds = 5000;
+constexpr pa_usec_t SpeechBufferUsec = 100000; // what the server holds: a purge is heard at once
+constexpr pa_usec_t SpeechChunkUsec = 50000;
 
 // eSpeak NG is initialised once per process: initialising it again after a terminate hangs in the next
 // terminate.
@@ -52,6 +55,60 @@ int CollectSamples(short* samples, int count, espeak_EVENT* events)
 }
 
 } // namespace
+
+// One sentence on the sound server's default output, written by a thread of its own through the server's
+// client library, as capture and live output are (Qt's sink aborts when it is destroyed with a write request
+// still queued, and never comes back once the server has restarted). No server: silence. It tells
+// onFinished (on its thread) when the sentence has been played; destroying it silences it at once.
+class TSpeechPlayback {
+public:
+    TSpeechPlayback(QByteArray samples, int sampleRate, std::function<void()> onFinished)
+        : Samples(std::move(samples))
+        , Rate(sampleRate)
+        , OnFinished(std::move(onFinished))
+        , Thread([this] { Run(); })
+    {
+    }
+    ~TSpeechPlayback()
+    {
+        Cancelled.store(true);
+        Thread.join();
+    }
+    TSpeechPlayback(const TSpeechPlayback&) = delete;
+    TSpeechPlayback& operator=(const TSpeechPlayback&) = delete;
+
+private:
+    void Run()
+    {
+        const pa_sample_spec spec {PA_SAMPLE_S16LE, quint32(Rate), 1};
+        pa_buffer_attr attr;
+        attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = quint32(-1);
+        attr.tlength = quint32(pa_usec_to_bytes(SpeechBufferUsec, &spec));
+        int error = 0;
+        if (pa_simple* stream = pa_simple_new(
+                nullptr, "Varnock", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, &attr, &error)) {
+            const auto chunk = qsizetype(pa_usec_to_bytes(SpeechChunkUsec, &spec));
+            for (qsizetype offset = 0; offset < Samples.size() && !Cancelled.load(); offset += chunk) {
+                const auto length = size_t(std::min(chunk, Samples.size() - offset));
+                if (pa_simple_write(stream, Samples.constData() + offset, length, &error) < 0)
+                    break;
+            }
+            if (Cancelled.load())
+                pa_simple_flush(stream, &error);
+            else
+                pa_simple_drain(stream, &error);
+            pa_simple_free(stream);
+        }
+        if (!Cancelled.load())
+            OnFinished();
+    }
+
+    const QByteArray Samples;
+    const int Rate;
+    const std::function<void()> OnFinished;
+    std::atomic<bool> Cancelled {false};
+    std::thread Thread; // last: it starts once everything it uses is there
+};
 
 QString PreferredVoiceName(const QStringList& voiceNames)
 {
@@ -133,7 +190,7 @@ bool TSimpleSpeech::Speak(const QString& text, int flags)
         return true;
     }
     Queue.push_back(samples);
-    if (!Sink) {
+    if (!Playback) {
         PlayNext();
     }
     if (!(flags & SpeakAsync)) {
@@ -144,62 +201,36 @@ bool TSimpleSpeech::Speak(const QString& text, int flags)
 
 bool TSimpleSpeech::IsSpeaking() const
 {
-    return Sink != nullptr || !Queue.empty();
+    return Playback != nullptr || !Queue.empty();
 }
 
 void TSimpleSpeech::Purge()
 {
     Queue.clear();
-    if (Sink) {
-        Sink->disconnect(this);
-        Sink->stop();
-    }
-    Sink.reset();
-    Playing.reset();
+    ++PlaybackGeneration;
+    Playback.reset();
 }
 
 void TSimpleSpeech::PlayNext()
 {
-    if (Sink) {
-        Sink->disconnect(this);
-    }
-    Sink.reset();
-    Playing.reset();
+    Playback.reset();
     if (Queue.empty()) {
         return;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        Queue.clear(); // nowhere to speak: silence
-        return;
-    }
-    QAudioFormat format;
-    format.setSampleRate(FSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    Playing = std::make_unique<QBuffer>();
-    Playing->setData(Queue.front());
+    const quint64 generation = ++PlaybackGeneration;
+    QByteArray samples = std::move(Queue.front());
     Queue.pop_front();
-    Playing->open(QIODevice::ReadOnly);
-    Sink = std::make_unique<QAudioSink>(device, format);
-    connect(Sink.get(), &QAudioSink::stateChanged, this, [this, sink = Sink.get()](QAudio::State state) {
-        // Idle: all played; Stopped: the device gave up. Either way the next sentence follows, once: a late
-        // notification of a sink already replaced changes nothing.
-        if (state == QAudio::IdleState || state == QAudio::StoppedState) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, sink] {
-                    if (Sink.get() == sink) {
-                        PlayNext();
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+    Playback = std::make_unique<TSpeechPlayback>(std::move(samples), FSampleRate, [this, generation] {
+        // Posted: the next sentence starts on the main thread, where the queue lives.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == PlaybackGeneration) {
+                    PlayNext();
+                }
+            },
+            Qt::QueuedConnection);
     });
-    Sink->start(Playing.get());
-    if (Sink->error() != QAudio::NoError) {
-        Purge();
-    }
 }
 
 void TSimpleSpeech::WaitUntilSilent(qint64 bytes)

@@ -10,8 +10,7 @@
 #include <deque>
 #include <memory>
 
-class QAudioSink;
-class QBuffer;
+class TSpeechPlayback;
 
 // Flags of Speak, with the values the program has always passed.
 constexpr int SpeakSynchronous = 0; // returns when the sentence has been spoken
@@ -54,8 +53,8 @@ private:
     int FSampleRate = 0;
     QString FVoiceName;
     std::deque<QByteArray> Queue;
-    std::unique_ptr<QAudioSink> Sink;
-    std::unique_ptr<QBuffer> Playing;
+    std::unique_ptr<TSpeechPlayback> Playback; // the sentence being spoken
+    quint64 PlaybackGeneration = 0; // a finished notice of an earlier sentence changes nothing
 };
 
 // Speaks through the program's voice (the first TSimpleSpeech alive); false when there is none.
