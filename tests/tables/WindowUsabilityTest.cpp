@@ -182,11 +182,15 @@ private Q_SLOTS:
         TSearchBankMemoriesForm search(&rig.driver());
         TScanBankMemoriesForm scan(&rig.driver());
         scan.LoadScanBanks(true, &scan);
-        scan.ScanMemoriesRadioGroup->setItemIndex(4);
         for (QWidget* form : {static_cast<QWidget*>(&search), static_cast<QWidget*>(&scan)}) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
         }
+        // Chosen once the editor is shown: showing it makes its lists again, which clears the Memory Data
+        // box.
+        scan.ScanMemoriesRadioGroup->setItemIndex(-1);
+        scan.ScanMemoriesRadioGroup->setItemIndex(4);
+        QCOMPARE(scan.ScanChannelLabel->text(), QStringLiteral("04"));
         rig.rx.simulator.SetSilent(true);
         TEventLogCapture log;
         TDialogAnswerer answers;
