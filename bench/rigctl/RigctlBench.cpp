@@ -174,6 +174,11 @@ void Tuning(int count)
         "server adds %.3f ms to the direct call\n",
         wireMs, Percentile(direct, 50) / wireMs, Percentile(served, 50) / wireMs,
         Percentile(served, 50) - Percentile(direct, 50));
+    // The receiver's answer starts latencyMs after the command, and the exchange's first read comes one poll
+    // (20 ms) after its write: the floor of any tuning.
+    const double withLatencyMs = wireMs + Rig::Options(true).latencyMs;
+    std::printf("  with the receiver's first-byte latency %.3f ms; medians %.2f and %.2f times that\n",
+        withLatencyMs, Percentile(direct, 50) / withLatencyMs, Percentile(served, 50) / withLatencyMs);
 }
 
 std::vector<double> SquelchLatency(Rig& rig, int count)
