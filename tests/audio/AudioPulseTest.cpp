@@ -58,7 +58,7 @@ private Q_SLOTS:
     void capturedToneIsRecorded();
     void liveOutputPlaysAndCloses();
     void synchronousSpeechWaitsForTheSentence();
-    // Last: Qt's own sound backend (the speech's) does not come back after the server was killed.
+    // Last: it kills the sound server the other cases use.
     void serverKilledAndRestartedIsLoggedAndSurvived();
 
 private:
