@@ -61,12 +61,10 @@ qsizetype CompleteReplyLength(const TReplyRule& rule, const QString& reply, int 
         return Refusal.size();
     if (reply.size() < Refusal.size() && !reply.isEmpty() && Refusal.startsWith(reply))
         return -1;
-    if (reply.size() >= expectedLength)
-        return std::max(expectedLength, 0);
     qsizetype lineEnd = -1;
     switch (rule.End) {
     case TReplyEnd::Count:
-        return -1;
+        break;
     case TReplyEnd::Line:
         lineEnd = reply.indexOf(CRLF);
         break;
@@ -74,7 +72,13 @@ qsizetype CompleteReplyLength(const TReplyRule& rule, const QString& reply, int 
         lineEnd = reply.indexOf(CRLF, reply.startsWith(CRLF) ? 2 : 0);
         break;
     }
-    return lineEnd < 0 ? -1 : lineEnd + CRLF.size();
+    // A line ends the reply also when what came behind it in the same read (a squelch report) fills the
+    // count.
+    if (lineEnd >= 0 && lineEnd + CRLF.size() <= expectedLength)
+        return lineEnd + CRLF.size();
+    if (reply.size() >= expectedLength)
+        return std::max(expectedLength, 0);
+    return -1;
 }
 
 int ReplyReadLength(const TReplyRule& rule, const QString& reply, int expectedLength)

@@ -323,6 +323,9 @@ private Q_SLOTS:
         QTest::newRow("pass frequency")
             << "PRA00" << 20 << 20 << Pieces {{0, "PRA00 0145500000\r\n"}, {40, later}}
             << QByteArray("PRA00 0145500000\r\n");
+        QTest::newRow("pass frequency with a report right behind it")
+            << "PRA00" << 20 << 20 << Pieces {{0, "PRA00 0145500000\r\n" + later}}
+            << QByteArray("PRA00 0145500000\r\n");
         QTest::newRow("empty search bank")
             << "SRA" << 67 << 10 << Pieces {{0, "SRA ---\r\n"}, {40, later}} << QByteArray("SRA ---\r\n");
         QTest::newRow("scan link group, 25 of 26")

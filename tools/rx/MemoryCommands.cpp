@@ -396,14 +396,18 @@ int BankSizeOrZero(TAOR8200& driver, char bank)
     try {
         return driver.GetScanBankSize(bank);
     } catch (const EAOR8200&) {
-        // Asked once more, plainly: an answer that gives this half 00 means an empty half. (The other half
-        // then holds 100 channels, which two digits cannot show: the answer is longer than asked for, and the
-        // end of an earlier one may stand in front of it, so only this half's part is looked for.)
-        const QString reply = driver.SendCommandGetResponse(QStringLiteral("MW") + QLatin1Char(bank), 14, 10);
+        // Asked again, plainly: an answer that gives this half 00 means an empty half. (The other half then
+        // holds 100 channels, which two digits cannot show: the answer is longer than asked for, and the end
+        // of an earlier one may stand in front of it, so only this half's part is looked for; a late or
+        // split answer on a busy line is asked for again, as often as the driver retries.)
         const QString emptyHalf = bank <= 'J' ? QStringLiteral("MW %1:00 ").arg(QLatin1Char(bank))
                                               : QStringLiteral(" %1:00\r").arg(QLatin1Char(bank));
-        if (reply.contains(emptyHalf))
-            return 0;
+        for (int attempt = 0; attempt < driver.RetryCount; ++attempt) {
+            const QString reply
+                = driver.SendCommandGetResponse(QStringLiteral("MW") + QLatin1Char(bank), 14, 10);
+            if (reply.contains(emptyHalf))
+                return 0;
+        }
         throw;
     }
 }
