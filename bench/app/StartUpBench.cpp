@@ -3,8 +3,8 @@
 // start-up window's fixed report pauses (21 reports of two 20 ms steps). The receiver is a simulator on port
 // 1, as on a desk where it is plugged in (without one, start-up would stop at the "not found" box).
 
-#include "app/DataModuleUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "support/ProgramFilesUnit.h"
 

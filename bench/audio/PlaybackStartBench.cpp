@@ -3,15 +3,15 @@
 // the window handled no events meanwhile. The library's collecting and sorting alone are timed beside it.
 // Goal: first file playing within 1 s.
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "app/VarnockApplicationUnit.h"
 #include "audio/AudioFormatUnit.h"
 #include "audio/WaveFileUnit.h"
 #include "audio/WaveLibraryUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/SerialCommUnit.h"
+#include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 // figure cannot fall below one fsync, which is measured and printed beside it; TMPDIR=/dev/shm shows the cost
 // without the disk.
 
-#include "app/DataModuleUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "support/DateTimeUnit.h"
 #include "support/ProgramFilesUnit.h"

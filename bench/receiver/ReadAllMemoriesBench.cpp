@@ -8,7 +8,7 @@
 
 #include "BenchDatabase.h"
 #include "ReceiverSimulator.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/ProgramFilesUnit.h"
 

@@ -5,7 +5,7 @@
 // Usage: CsvImportBench [ROWS] [bytes]   ("bytes": the whole file read first, as the in-memory import does)
 
 #include "BenchDatabase.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "support/ProgramFilesUnit.h"
 #include "tables/CsvExchangeUnit.h"
 

@@ -9,10 +9,10 @@
 
 #include "BenchDatabase.h"
 #include "ReceiverSimulator.h"
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "app/SplashFormUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"

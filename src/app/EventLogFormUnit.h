@@ -2,7 +2,7 @@
 // The event log window: coloured, time-stamped lines (at most 10000, the oldest go first), cleared or saved
 // as RTF on request, and saved beside the executable whenever the user closes it.
 
-#include "app/EventLogUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "app/FormLocationUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "app/PlainWordsUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/SerialCommUnit.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // Program entry: one copy only, the forms in their order, then the event loop until the main window closes.
 
-#include "app/DataModuleUnit.h"
 #include "app/SingleInstanceUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 

@@ -1,7 +1,7 @@
 #include "audio/AudioControllerUnit.h"
 
-#include "app/EventLogUnit.h"
 #include "audio/AudioTraceUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

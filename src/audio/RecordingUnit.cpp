@@ -1,7 +1,7 @@
 #include "audio/RecordingUnit.h"
 
-#include "app/EventLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
+#include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "audio/SimpleSpeechUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

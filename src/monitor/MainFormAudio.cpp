@@ -3,8 +3,8 @@
 
 #include "monitor/MainFormUnit.h"
 
-#include "app/DataModuleUnit.h"
 #include "audio/AudioControllerUnit.h"
+#include "data/DataModuleUnit.h"
 #include "support/ImageListUnit.h"
 
 #include <QAction>

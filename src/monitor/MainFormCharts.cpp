@@ -8,11 +8,11 @@
 
 #include "monitor/MainFormUnit.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "audio/AudioControllerUnit.h"
+#include "data/ChartSeriesStoreUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/ActivityBinsUnit.h"
-#include "monitor/SeriesTableUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QCandlestickSeries>
 #include <QCandlestickSet>
@@ -410,7 +410,7 @@ void TVarnockMainForm::LoadSeries()
     const QSqlDatabase database = DataModule1->Database();
     const auto load = [&](const QString& table, auto&& use) {
         try {
-            use(LoadSeriesPoints(database, table));
+            use(TChartSeriesStore(database).LoadSeriesPoints(table));
         } catch (const std::exception& error) {
             // As an error reaching the event loop would be: the start-up goes on without this series.
             ApplicationEvents1Exception(QString::fromUtf8(error.what()));
@@ -450,7 +450,7 @@ void TVarnockMainForm::SaveSeries()
     const QSqlDatabase database = DataModule1->Database();
     const auto save = [&](const QString& table, const std::vector<QPointF>& points) {
         try {
-            SaveSeriesPoints(database, table, points);
+            TChartSeriesStore(database).SaveSeriesPoints(table, points);
         } catch (const std::exception& error) {
             // Logged as the event loop would; the closing goes on and the driver is still freed.
             ApplicationEvents1Exception(QString::fromUtf8(error.what()));

@@ -7,13 +7,13 @@
 
 #include "monitor/MainFormUnit.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/AudioDeviceUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 #include "audio/WaveLibraryUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
+#include "support/EventLogUnit.h"
 #include "support/TQuonAnalogueClockUnit.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 // a quiet search runs every few seconds until the receiver answers; then monitoring goes on as after a search
 // by hand (squelch reports switched on), with one gray line.
 
-#include "app/EventLogUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/FindAOR8200Unit.h"
+#include "support/EventLogUnit.h"
 
 #include <QLabel>
 #include <QRegularExpression>

@@ -2,11 +2,11 @@
 // panel with its clients, its two options, and the squelch reports (with the mode of their channel from the
 // memory copy) that its answers are made of.
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "rigctl/RigctlServerUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QAction>
 #include <QLabel>

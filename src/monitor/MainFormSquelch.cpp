@@ -3,14 +3,14 @@
 
 #include "monitor/MainFormUnit.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "audio/HeldAnnouncementUnit.h"
 #include "audio/RecordingUnit.h"
 #include "audio/SimpleSpeechUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/ReportedActivityUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QAction>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "monitor/SettingsFormUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/HelpFormUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 

@@ -1,6 +1,6 @@
 #include "receiver/DBAOR8200Unit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
 TDBAOR8200::TDBAOR8200(QObject* owner, TDataModule1* dataModule)
     : TAOR8200(owner)

@@ -1,7 +1,7 @@
 #include "receiver/FindAOR8200Unit.h"
 
-#include "app/EventLogUnit.h"
 #include "receiver/AOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/SynchronizeUnit.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "rigctl/RigctlServerUnit.h"
 
-#include "app/EventLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/AOR8200Unit.h"
+#include "support/EventLogUnit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

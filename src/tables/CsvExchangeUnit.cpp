@@ -1,6 +1,6 @@
 #include "tables/CsvExchangeUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "support/Colour.h"
 #include "support/DateTimeUnit.h"

@@ -1,11 +1,11 @@
 #include "tables/FrequencyLookupFormUnit.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/CsvExchangeUnit.h"
 #include "tables/LookupTableModelsUnit.h"

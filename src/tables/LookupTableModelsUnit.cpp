@@ -1,6 +1,6 @@
 #include "tables/LookupTableModelsUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "support/Colour.h"

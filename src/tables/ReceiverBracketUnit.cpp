@@ -1,7 +1,7 @@
 #include "tables/ReceiverBracketUnit.h"
 
-#include "app/DataModuleUnit.h"
 #include "app/SplashFormUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/SynchronizeUnit.h"

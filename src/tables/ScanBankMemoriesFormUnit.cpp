@@ -1,11 +1,11 @@
 #include "tables/ScanBankMemoriesFormUnit.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"

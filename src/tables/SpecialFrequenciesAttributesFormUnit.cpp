@@ -1,6 +1,6 @@
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

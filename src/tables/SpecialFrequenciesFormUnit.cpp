@@ -1,10 +1,10 @@
 #include "tables/SpecialFrequenciesFormUnit.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
 #include "app/SplashFormUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
+#include "support/EventLogUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/ReceiverBracketUnit.h"

@@ -2,10 +2,10 @@
 // behaviour.
 
 #include "TestDatabase.h"
-#include "app/EventLogUnit.h"
 #include "app/SingleInstanceUnit.h"
 #include "app/SplashFormUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "support/EventLogUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 
 #include <QAbstractButton>

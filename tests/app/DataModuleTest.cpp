@@ -2,7 +2,7 @@
 // clamping.
 
 #include "TestDatabase.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
 #include <QSize>
 #include <QSqlError>

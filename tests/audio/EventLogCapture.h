@@ -1,7 +1,7 @@
 #pragma once
 // Collects the event log's lines during a test (message without the time stamp, and colour).
 
-#include "app/EventLogUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QStringList>
 

@@ -4,10 +4,10 @@
 // and a later Find locates the receiver once it is back. Run by scripts/faults.
 
 #include "ProgramFixture.h"
-#include "app/DataModuleUnit.h"
 #include "app/EventLogFormUnit.h"
 #include "app/SplashFormUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/ProgramFilesUnit.h"

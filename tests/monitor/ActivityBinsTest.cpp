@@ -1,7 +1,7 @@
 // The activity chart's binning, the distribution bars and the saved series.
 
+#include "data/ChartSeriesStoreUnit.h"
 #include "monitor/ActivityBinsUnit.h"
-#include "monitor/SeriesTableUnit.h"
 
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -157,18 +157,19 @@ void ActivityBinsTest::seriesRoundTrip()
         QVERIFY(db.open());
         QSqlQuery(db).exec(QStringLiteral("CREATE TABLE %1 (Abscissa REAL, Ordinate REAL)")
                                .arg(ActivityChartSquelchSeriesTable));
+        TChartSeriesStore store(db);
         const std::vector<QPointF> first {{Day + 0.5, 3}, {Day + 0.25, 1.5}};
-        SaveSeriesPoints(db, ActivityChartSquelchSeriesTable, first);
+        store.SaveSeriesPoints(ActivityChartSquelchSeriesTable, first);
         const std::vector<QPointF> second {{Day + 1, 7}};
-        SaveSeriesPoints(db, ActivityChartSquelchSeriesTable, second);
-        QCOMPARE(LoadSeriesPoints(db, ActivityChartSquelchSeriesTable), second);
-        SaveSeriesPoints(db, ActivityChartSquelchSeriesTable, first);
-        QCOMPARE(LoadSeriesPoints(db, ActivityChartSquelchSeriesTable), first); // stored order kept
+        store.SaveSeriesPoints(ActivityChartSquelchSeriesTable, second);
+        QCOMPARE(store.LoadSeriesPoints(ActivityChartSquelchSeriesTable), second);
+        store.SaveSeriesPoints(ActivityChartSquelchSeriesTable, first);
+        QCOMPARE(store.LoadSeriesPoints(ActivityChartSquelchSeriesTable), first); // stored order kept
 
         // A table that cannot be written keeps its rows and the failure is passed on.
         QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error, SaveSeriesPoints(db, QStringLiteral("NoSuchTable_"), first));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadSeriesPoints(db, QStringLiteral("NoSuchTable_")));
+            std::runtime_error, store.SaveSeriesPoints(QStringLiteral("NoSuchTable_"), first));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, store.LoadSeriesPoints(QStringLiteral("NoSuchTable_")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("series"));

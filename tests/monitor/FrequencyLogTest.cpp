@@ -3,8 +3,8 @@
 
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
-#include "app/DataModuleUnit.h"
-#include "monitor/FrequencyLogUnit.h"
+#include "data/DataModuleUnit.h"
+#include "data/FrequencyLogViewUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

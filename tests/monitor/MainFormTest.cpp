@@ -4,9 +4,9 @@
 
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
-#include "app/DataModuleUnit.h"
 #include "app/VarnockApplicationUnit.h"
-#include "monitor/FrequencyLogUnit.h"
+#include "data/DataModuleUnit.h"
+#include "data/FrequencyLogViewUnit.h"
 #include "monitor/HelpFormUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"

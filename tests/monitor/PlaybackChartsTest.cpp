@@ -6,11 +6,11 @@
 #include "../audio/EventLogCapture.h"
 #include "../audio/PrivatePulse.h"
 
-#include "app/DataModuleUnit.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/AudioFormatUnit.h"
 #include "audio/WaveFileUnit.h"
 #include "audio/WaveLibraryUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/ActivityBinsUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/SerialCommUnit.h"

@@ -4,7 +4,7 @@
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "SimulatedReceiver.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
-#include "app/DataModuleUnit.h"
 #include "app/VarnockApplicationUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "rigctl/RigctlServerUnit.h"

@@ -5,7 +5,7 @@
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "../receiver/SimulatedReceiver.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 
 #include <QAbstractButton>

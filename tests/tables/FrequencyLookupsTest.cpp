@@ -2,7 +2,7 @@
 // leaves the caller's values alone.
 
 #include "../app/TestDatabase.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

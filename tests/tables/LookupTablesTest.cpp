@@ -2,7 +2,7 @@
 // rows kept) and the CSV exchange of both tables and the frequency log.
 
 #include "../app/TestDatabase.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "support/DateTimeUnit.h"
 #include "tables/CsvExchangeUnit.h"
 #include "tables/LookupTableModelsUnit.h"

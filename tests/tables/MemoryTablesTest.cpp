@@ -3,7 +3,7 @@
 
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/AOR8200Unit.h"
 
 #include <QSqlError>

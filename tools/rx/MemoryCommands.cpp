@@ -1,9 +1,9 @@
 #include "MemoryCommands.h"
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
+#include "data/DataModuleUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/FindAOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QFile>

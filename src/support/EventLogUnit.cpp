@@ -1,4 +1,4 @@
-#include "app/EventLogUnit.h"
+#include "support/EventLogUnit.h"
 
 #include "support/DateTimeUnit.h"
 

@@ -11,9 +11,17 @@ inline const QString FrequencyDistributionSeriesTable = QStringLiteral("Frequenc
 inline const QString ActivityChartActivitySeriesTable = QStringLiteral("ActivityChartActivitySeriesTable_");
 inline const QString ActivityChartSquelchSeriesTable = QStringLiteral("ActivityChartSquelchSeriesTable_");
 
-// The points in stored order. Throws EDatabaseError.
-std::vector<QPointF> LoadSeriesPoints(const QSqlDatabase& database, const QString& table);
+class TChartSeriesStore {
+public:
+    explicit TChartSeriesStore(QSqlDatabase database);
 
-// Replaces the table's rows by the points, in one transaction: a failure leaves the old rows. Throws
-// EDatabaseError.
-void SaveSeriesPoints(const QSqlDatabase& database, const QString& table, const std::vector<QPointF>& points);
+    // The points in stored order. Throws EDatabaseError.
+    std::vector<QPointF> LoadSeriesPoints(const QString& table) const;
+
+    // Replaces the table's rows by the points, in one transaction: a failure leaves the old rows. Throws
+    // EDatabaseError.
+    void SaveSeriesPoints(const QString& table, const std::vector<QPointF>& points);
+
+private:
+    QSqlDatabase Connection;
+};

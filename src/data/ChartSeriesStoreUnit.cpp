@@ -1,6 +1,6 @@
-#include "monitor/SeriesTableUnit.h"
+#include "data/ChartSeriesStoreUnit.h"
 
-#include "app/DataModuleUnit.h"
+#include "data/DatabaseErrorsUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,10 +14,15 @@ namespace {
 
 } // namespace
 
-std::vector<QPointF> LoadSeriesPoints(const QSqlDatabase& database, const QString& table)
+TChartSeriesStore::TChartSeriesStore(QSqlDatabase database)
+    : Connection(std::move(database))
+{
+}
+
+std::vector<QPointF> TChartSeriesStore::LoadSeriesPoints(const QString& table) const
 {
     // Table names are our own constants, never user text.
-    QSqlQuery query(database);
+    QSqlQuery query(Connection);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT Abscissa, Ordinate FROM %1 ORDER BY rowid").arg(table)))
         Fail(table, query.lastError());
@@ -27,9 +32,9 @@ std::vector<QPointF> LoadSeriesPoints(const QSqlDatabase& database, const QStrin
     return points;
 }
 
-void SaveSeriesPoints(const QSqlDatabase& database, const QString& table, const std::vector<QPointF>& points)
+void TChartSeriesStore::SaveSeriesPoints(const QString& table, const std::vector<QPointF>& points)
 {
-    QSqlDatabase db = database;
+    QSqlDatabase db = Connection;
     if (!db.transaction())
         Fail(table, db.lastError());
     QSqlQuery query(db);

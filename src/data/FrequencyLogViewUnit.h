@@ -1,8 +1,8 @@
 #pragma once
-// The frequency log as the main window's grid shows it. TDataModule1 keeps the operations on the table
-// (UpdateFrequencyLog, ClearFrequencyLog, OrderFrequencyLogBy, declared in DataModuleUnit.h); this view sits
-// on FrequencyLogQuery_ and shows each stored change at once without running the query again, so a burst of
-// squelch reports never re-reads a long log.
+// The frequency log as the main window's grid shows it. The frequency log store (FrequencyLogStoreUnit.h)
+// keeps the operations on the table and owns this view; the view sits on FrequencyLogQuery_ and shows each
+// stored change at once without running the query again, so a burst of squelch reports never re-reads a long
+// log.
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,7 +1,9 @@
 // The two read-only lookups the rest of the program makes on the frequency lookup table and the special
 // frequencies table. They read the tables directly, so the windows' filters and orders never affect them.
 
-#include "app/DataModuleUnit.h"
+#include "data/LookupStoreUnit.h"
+
+#include "data/DatabaseErrorsUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,7 +25,12 @@ QSqlQuery RunLookup(const QSqlDatabase& database, const QString& sql, const QVar
 
 } // namespace
 
-bool TDataModule1::LookupFrequency(
+TLookupStore::TLookupStore(QSqlDatabase database)
+    : Connection(std::move(database))
+{
+}
+
+bool TLookupStore::LookupFrequency(
     std::int32_t frequency, int& receiveMode, QString& shortComment, QString& longComment)
 {
     shortComment.clear();
@@ -46,7 +53,7 @@ bool TDataModule1::LookupFrequency(
     return true;
 }
 
-bool TDataModule1::GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
+bool TLookupStore::GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
     bool& makeAudioFilesReadOnly, bool& holdOnSquelch, bool& switchAudioOn)
 {
     QSqlQuery query = RunLookup(Database(),

@@ -1,10 +1,12 @@
-// The database copy of the receiver's memories, banks, pass frequencies and groups: operations of
-// TDataModule1 on its six memory tables. Each writer is one statement (an upsert on the table's unique key),
-// so a failed write leaves the table as it was.
+// The database copy of the receiver's memories, banks, pass frequencies and groups: the store of the six
+// memory tables. Each writer is one statement (an upsert on the table's unique key), so a failed write leaves
+// the table as it was.
 
-#include "app/DataModuleUnit.h"
-#include "app/EventLogUnit.h"
+#include "data/MemoryTablesStoreUnit.h"
+
+#include "data/DatabaseErrorsUnit.h"
 #include "receiver/AOR8200Unit.h"
+#include "support/EventLogUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -161,9 +163,14 @@ bool GetLinkGroup(const QSqlDatabase& database, const GroupTable& t, int groupIn
 
 } // namespace
 
+TMemoryTablesStore::TMemoryTablesStore(QSqlDatabase database)
+    : Connection(std::move(database))
+{
+}
+
 // ---- Memories ----
 
-void TDataModule1::UpdateAOR8200MemoriesTable_(char bank, int channel, bool isEmpty, bool passFlag,
+void TMemoryTablesStore::UpdateAOR8200MemoriesTable_(char bank, int channel, bool isEmpty, bool passFlag,
     std::int32_t frequency, std::int32_t stepSize, bool autoMode, AOR8200RxModeType receiveMode,
     bool attenuator, const QString& text)
 {
@@ -185,7 +192,7 @@ void TDataModule1::UpdateAOR8200MemoriesTable_(char bank, int channel, bool isEm
     });
 }
 
-bool TDataModule1::ReadAOR8200MemoriesTable_(char bank, int channel, bool& isEmpty, bool& passFlag,
+bool TMemoryTablesStore::ReadAOR8200MemoriesTable_(char bank, int channel, bool& isEmpty, bool& passFlag,
     std::int32_t& frequency, std::int32_t& stepSize, bool& autoMode, AOR8200RxModeType& receiveMode,
     bool& attenuator, QString& text)
 {
@@ -208,7 +215,7 @@ bool TDataModule1::ReadAOR8200MemoriesTable_(char bank, int channel, bool& isEmp
     return true;
 }
 
-void TDataModule1::EmptyScanBankMemories(char bank)
+void TMemoryTablesStore::EmptyScanBankMemories(char bank)
 {
     QList<int> channels;
     {
@@ -228,7 +235,7 @@ void TDataModule1::EmptyScanBankMemories(char bank)
 
 // ---- Scan banks ----
 
-bool TDataModule1::GetScanBankText(char bank, QString& text)
+bool TMemoryTablesStore::GetScanBankText(char bank, QString& text)
 {
     QSqlQuery query = Run(Database(),
         QStringLiteral("SELECT ScanBankText FROM AOR8200ScanBanksTable_ WHERE ScanBank = ?"), {Key(bank)});
@@ -238,7 +245,7 @@ bool TDataModule1::GetScanBankText(char bank, QString& text)
     return text != NoBankText;
 }
 
-void TDataModule1::SetScanBankText(char bank, const QString& text)
+void TMemoryTablesStore::SetScanBankText(char bank, const QString& text)
 {
     Logged(QStringLiteral("SetScanBankText"), true, [&] {
         Run(Database(),
@@ -249,7 +256,7 @@ void TDataModule1::SetScanBankText(char bank, const QString& text)
     });
 }
 
-bool TDataModule1::GetScanBankSize(char bank, int& size)
+bool TMemoryTablesStore::GetScanBankSize(char bank, int& size)
 {
     QSqlQuery query = Run(Database(),
         QStringLiteral("SELECT ScanBankSize FROM AOR8200ScanBanksTable_ WHERE ScanBank = ?"), {Key(bank)});
@@ -259,7 +266,7 @@ bool TDataModule1::GetScanBankSize(char bank, int& size)
     return size >= 0;
 }
 
-void TDataModule1::SetScanBankSize(char bank, int size)
+void TMemoryTablesStore::SetScanBankSize(char bank, int size)
 {
     Logged(QStringLiteral("SetScanBankText"), true, [&] {
         Run(Database(),
@@ -272,7 +279,7 @@ void TDataModule1::SetScanBankSize(char bank, int size)
 
 // ---- Search banks ----
 
-bool TDataModule1::GetSearchData(char bank, std::int32_t& lowerFrequency, std::int32_t& upperFrequency,
+bool TMemoryTablesStore::GetSearchData(char bank, std::int32_t& lowerFrequency, std::int32_t& upperFrequency,
     std::int32_t& stepSize, bool& autoMode, AOR8200RxModeType& receiveMode, std::uint8_t& attenuator,
     QString& text, bool& isEmpty)
 {
@@ -294,7 +301,7 @@ bool TDataModule1::GetSearchData(char bank, std::int32_t& lowerFrequency, std::i
     return true;
 }
 
-void TDataModule1::SetSearchData(char bank, std::int32_t lowerFrequency, std::int32_t upperFrequency,
+void TMemoryTablesStore::SetSearchData(char bank, std::int32_t lowerFrequency, std::int32_t upperFrequency,
     std::int32_t stepSize, bool autoMode, AOR8200RxModeType receiveMode, std::uint8_t attenuator,
     const QString& text, bool isEmpty)
 {
@@ -317,7 +324,7 @@ void TDataModule1::SetSearchData(char bank, std::int32_t lowerFrequency, std::in
 
 // ---- Pass frequencies ----
 
-bool TDataModule1::ReadPassFrequency(char bank, int index, std::int32_t& frequency)
+bool TMemoryTablesStore::ReadPassFrequency(char bank, int index, std::int32_t& frequency)
 {
     QSqlQuery query = Run(Database(),
         QStringLiteral("SELECT PassFrequency FROM SearchPassFrequenciesTable_ "
@@ -329,7 +336,7 @@ bool TDataModule1::ReadPassFrequency(char bank, int index, std::int32_t& frequen
     return true;
 }
 
-void TDataModule1::WritePassFrequency(char bank, int index, std::int32_t frequency)
+void TMemoryTablesStore::WritePassFrequency(char bank, int index, std::int32_t frequency)
 {
     Logged(QStringLiteral("WritePassFrequency"), false, [&] {
         Run(Database(),
@@ -341,7 +348,7 @@ void TDataModule1::WritePassFrequency(char bank, int index, std::int32_t frequen
     });
 }
 
-void TDataModule1::DeletePassFrequencyIndex(char bank, int index)
+void TMemoryTablesStore::DeletePassFrequencyIndex(char bank, int index)
 {
     Run(Database(),
         QStringLiteral(
@@ -349,7 +356,7 @@ void TDataModule1::DeletePassFrequencyIndex(char bank, int index)
         {Key(bank), index});
 }
 
-void TDataModule1::DeleteAllPassFrequencies(char bank)
+void TMemoryTablesStore::DeleteAllPassFrequencies(char bank)
 {
     Run(Database(), QStringLiteral("DELETE FROM SearchPassFrequenciesTable_ WHERE SearchBank = ?"),
         {Key(bank)});
@@ -357,24 +364,24 @@ void TDataModule1::DeleteAllPassFrequencies(char bank)
 
 // ---- Groups ----
 
-bool TDataModule1::GetScanBankLinkGroup(int groupIndex, BankLetterSet& group)
+bool TMemoryTablesStore::GetScanBankLinkGroup(int groupIndex, BankLetterSet& group)
 {
     return GetLinkGroup(Database(), ScanGroups, groupIndex, group);
 }
 
-void TDataModule1::SetScanBankLinkGroup(int groupIndex, const BankLetterSet& group)
+void TMemoryTablesStore::SetScanBankLinkGroup(int groupIndex, const BankLetterSet& group)
 {
     Logged(QStringLiteral("SetScanBankLinkGroup"), false, [&] {
         SetGroupColumn(Database(), ScanGroups, groupIndex, ScanGroups.Group, group.Pattern(ScanBankLetters));
     });
 }
 
-bool TDataModule1::GetSearchBankLinkGroup(int groupIndex, BankLetterSet& group)
+bool TMemoryTablesStore::GetSearchBankLinkGroup(int groupIndex, BankLetterSet& group)
 {
     return GetLinkGroup(Database(), SearchGroups, groupIndex, group);
 }
 
-void TDataModule1::SetSearchBankLinkGroup(int groupIndex, const BankLetterSet& group)
+void TMemoryTablesStore::SetSearchBankLinkGroup(int groupIndex, const BankLetterSet& group)
 {
     Logged(QStringLiteral("SetSearchBankLinkGroup"), false, [&] {
         SetGroupColumn(
@@ -382,89 +389,89 @@ void TDataModule1::SetSearchBankLinkGroup(int groupIndex, const BankLetterSet& g
     });
 }
 
-bool TDataModule1::GetScanDelayDeciSecs(int groupIndex, int& value)
+bool TMemoryTablesStore::GetScanDelayDeciSecs(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), ScanGroups, groupIndex, ScanGroups.Delay, value);
 }
 
-void TDataModule1::SetScanDelayDeciSecs(int groupIndex, int value)
+void TMemoryTablesStore::SetScanDelayDeciSecs(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetScanDelayDeciSecs"), false,
         [&] { SetGroupColumn(Database(), ScanGroups, groupIndex, ScanGroups.Delay, value); });
 }
 
-bool TDataModule1::GetScanPauseSecs(int groupIndex, int& value)
+bool TMemoryTablesStore::GetScanPauseSecs(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), ScanGroups, groupIndex, ScanGroups.Pause, value);
 }
 
-void TDataModule1::SetScanPauseSecs(int groupIndex, int value)
+void TMemoryTablesStore::SetScanPauseSecs(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetScanPauseSecs"), false,
         [&] { SetGroupColumn(Database(), ScanGroups, groupIndex, ScanGroups.Pause, value); });
 }
 
-bool TDataModule1::GetAudioScanSetting(int groupIndex, int& value)
+bool TMemoryTablesStore::GetAudioScanSetting(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), ScanGroups, groupIndex, ScanGroups.Audio, value);
 }
 
-void TDataModule1::SetAudioScanSetting(int groupIndex, int value)
+void TMemoryTablesStore::SetAudioScanSetting(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetAudioScanSetting"), false,
         [&] { SetGroupColumn(Database(), ScanGroups, groupIndex, ScanGroups.Audio, value); });
 }
 
-bool TDataModule1::GetLevelScanSetting(int groupIndex, int& value)
+bool TMemoryTablesStore::GetLevelScanSetting(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), ScanGroups, groupIndex, ScanGroups.Level, value);
 }
 
-void TDataModule1::SetLevelScanSetting(int groupIndex, int value)
+void TMemoryTablesStore::SetLevelScanSetting(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetLevelScanSetting"), false,
         [&] { SetGroupColumn(Database(), ScanGroups, groupIndex, ScanGroups.Level, value); });
 }
 
-bool TDataModule1::GetSearchDelayDeciSecs(int groupIndex, int& value)
+bool TMemoryTablesStore::GetSearchDelayDeciSecs(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), SearchGroups, groupIndex, SearchGroups.Delay, value);
 }
 
-void TDataModule1::SetSearchDelayDeciSecs(int groupIndex, int value)
+void TMemoryTablesStore::SetSearchDelayDeciSecs(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetSearchDelayDeciSecs"), false,
         [&] { SetGroupColumn(Database(), SearchGroups, groupIndex, SearchGroups.Delay, value); });
 }
 
-bool TDataModule1::GetSearchPauseSecs(int groupIndex, int& value)
+bool TMemoryTablesStore::GetSearchPauseSecs(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), SearchGroups, groupIndex, SearchGroups.Pause, value);
 }
 
-void TDataModule1::SetSearchPauseSecs(int groupIndex, int value)
+void TMemoryTablesStore::SetSearchPauseSecs(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetSearchPauseSecs"), false,
         [&] { SetGroupColumn(Database(), SearchGroups, groupIndex, SearchGroups.Pause, value); });
 }
 
-bool TDataModule1::GetAudioSearchSetting(int groupIndex, int& value)
+bool TMemoryTablesStore::GetAudioSearchSetting(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), SearchGroups, groupIndex, SearchGroups.Audio, value);
 }
 
-void TDataModule1::SetAudioSearchSetting(int groupIndex, int value)
+void TMemoryTablesStore::SetAudioSearchSetting(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetAudioSearchSetting"), false,
         [&] { SetGroupColumn(Database(), SearchGroups, groupIndex, SearchGroups.Audio, value); });
 }
 
-bool TDataModule1::GetLevelSearchSetting(int groupIndex, int& value)
+bool TMemoryTablesStore::GetLevelSearchSetting(int groupIndex, int& value)
 {
     return GetGroupValue(Database(), SearchGroups, groupIndex, SearchGroups.Level, value);
 }
 
-void TDataModule1::SetLevelSearchSetting(int groupIndex, int value)
+void TMemoryTablesStore::SetLevelSearchSetting(int groupIndex, int value)
 {
     Logged(QStringLiteral("SetLevelSearchSetting"), false,
         [&] { SetGroupColumn(Database(), SearchGroups, groupIndex, SearchGroups.Level, value); });
@@ -514,7 +521,7 @@ bool ParsePending(char bank, const QString& value, MemoryChannelRecord& memory)
 
 } // namespace
 
-void TDataModule1::KeepPendingMemories(char bank, const std::vector<MemoryChannelRecord>& memories)
+void TMemoryTablesStore::KeepPendingMemories(char bank, const std::vector<MemoryChannelRecord>& memories)
 {
     InTransaction(Database(), [&] {
         ReleasePendingMemories(bank);
@@ -526,7 +533,7 @@ void TDataModule1::KeepPendingMemories(char bank, const std::vector<MemoryChanne
     });
 }
 
-std::vector<MemoryChannelRecord> TDataModule1::PendingMemories(char bank)
+std::vector<MemoryChannelRecord> TMemoryTablesStore::PendingMemories(char bank)
 {
     QSqlQuery query = Run(Database(),
         QStringLiteral("SELECT OptionValue FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ? "
@@ -541,7 +548,7 @@ std::vector<MemoryChannelRecord> TDataModule1::PendingMemories(char bank)
     return memories;
 }
 
-void TDataModule1::ReleasePendingMemories(char bank)
+void TMemoryTablesStore::ReleasePendingMemories(char bank)
 {
     Run(Database(), QStringLiteral("DELETE FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ?"),
         {PendingPattern(bank).size(), PendingPattern(bank)});

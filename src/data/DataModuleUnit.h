@@ -1,110 +1,36 @@
 #pragma once
-// TDataModule1: the program's one database (SQLite, beside the executable with ".ABS"), its tables, the query
-// models the grids show, and the options store. It lives in the core library and never shows a window:
+// TDataModule1: the program's one database (SQLite, beside the executable with ".ABS"). It opens the database
+// (backup, connection, tables, queries), owns the connection and the query models the grids show, and is the
+// one facade over the per-concern stores of this folder, each on its connection: options, frequency log,
+// memory and bank tables, lookups, chart series. It lives in the core library and never shows a window:
 // start-up progress and problems go through TDataModuleReporter, fatal problems are EDataModule exceptions.
 
-#include "support/ConvertErrorUnit.h"
+#include "data/ChartSeriesStoreUnit.h"
+#include "data/DataModuleQueryUnit.h"
+#include "data/DatabaseErrorsUnit.h"
+#include "data/DatabaseTablesUnit.h"
+#include "data/FrequencyLogStoreUnit.h"
+#include "data/LookupStoreUnit.h"
+#include "data/MemoryTablesStoreUnit.h"
+#include "data/OptionsStoreUnit.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QSqlDatabase>
-#include <QSqlQueryModel>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <stdexcept>
+#include <memory>
 #include <vector>
 
-class QSize;
 class QSqlError;
-class TFrequencyLogView;
-class BankLetterSet;
-struct MemoryChannelRecord;
-enum AOR8200RxModeType : std::uint8_t;
-
-// The scan bank label that marks "not known": one character of code 255.
-inline const QString NoBankText = QString(QChar(255));
-
-// Start-up cannot go on: the caller shows the message, writes it to standard error and ends with exit code 1.
-class EDataModule : public std::runtime_error {
-public:
-    explicit EDataModule(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
-};
-// "Database file " + path + " not found"
-class EDatabaseMissing : public EDataModule {
-public:
-    explicit EDatabaseMissing(const QString& path);
-};
-// Not an SQLite file, a table or column missing, locked by another program, a query that does not run.
-class EDatabaseInvalid : public EDataModule {
-public:
-    using EDataModule::EDataModule;
-};
-// A database operation failed after start-up.
-class EDatabaseError : public std::runtime_error {
-public:
-    explicit EDatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
-};
-// Decimal integer with optional sign and surrounding blanks; anything else raises EConvertError
-// ("'abc' is not a valid integer value").
-int StrToInt(const QString& text);
-
-struct FormLocation {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    friend bool operator==(const FormLocation&, const FormLocation&) = default;
-};
-
-// A stored placement pulled onto a screen of the given size: shrunk to it, then moved inside, top-left kept
-// on it.
-FormLocation ClampFormLocation(FormLocation location, const QSize& screen);
 
 // How start-up steps and problems reach the user; any hook may be left empty.
 struct TDataModuleReporter {
     std::function<void(const QString& text)> Status; // the start-up window's ShowSplashStatus(text, 2, 20)
     std::function<void(int minimum, int maximum, int position)> Progress;
     std::function<void(const QString& message)> Error; // shown in a box; start-up goes on
-};
-
-// A table as the program expects it: the component name it reports, the stored name and its columns in order.
-struct TTableDefinition {
-    QString ComponentName;
-    QString TableName;
-    QStringList Columns;
-};
-
-// One of the data module's named queries: a read-only model over the SQL text last given to it.
-class TDataModuleQuery : public QSqlQueryModel {
-    Q_OBJECT
-public:
-    TDataModuleQuery(const QString& name, const QString& designSql, QObject* parent);
-
-    const QString& Name() const { return QueryName; }
-    const QString& SQL() const { return SqlText; }
-    // The text stays until the next replacement; Open or ExecSQL runs it.
-    void SetSQL(const QString& sql) { SqlText = sql; }
-    void Open(const QSqlDatabase& database);
-    void ExecSQL(const QSqlDatabase& database);
-    // The column title shown for a field, kept across reopenings; without one the field name is shown.
-    void SetDisplayLabel(const QString& fieldName, const QString& title);
-    QString DisplayLabel(const QString& fieldName) const;
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QString QueryName;
-    QString SqlText;
-    std::map<QString, QString> DisplayLabels;
 };
 
 class TDataModule1 : public QObject {
@@ -127,7 +53,10 @@ public:
     // The engine's own version text, for the About box.
     QString DatabaseVersion() const;
 
-    // Options store: keys are matched exactly (case-sensitively). Writers swallow failures.
+    // Each operation below is forwarded to the store its section names, on this module's connection.
+
+    // ---- Options (OptionsStoreUnit.h) ----
+    // Keys are matched exactly (case-sensitively). Writers swallow failures.
     QString GetOptionString(const QString& key) const;
     void SetOptionString(const QString& key, const QString& text);
     bool GetOptionBoolean(const QString& key) const;
@@ -151,10 +80,7 @@ public:
     QAbstractItemModel* FrequencyLookupDataSource_ = nullptr;
     QAbstractItemModel* SpecialFrequenciesDataSource_ = nullptr;
 
-    // Operations on the individual tables are declared below by the modules that implement them
-    // (frequency log: src/monitor; memories, banks, groups, lookup, special frequencies: src/tables).
-
-    // ---- Frequency log (src/monitor/FrequencyLogUnit.cpp) ----
+    // ---- Frequency log (FrequencyLogStoreUnit.h) ----
     // Counts an opening (countIncrement 1) or adds a period's duration (countIncrement 0) into the
     // frequency's row, naming it from the lookup table and the memory copy; totalDuration := the row's new
     // total. A frequency of 0 or less changes nothing. Failures are logged and never passed on. The grid's
@@ -170,7 +96,7 @@ public:
     // The grid's model over FrequencyLogQuery_, made at first use and owned by the data module.
     TFrequencyLogView* FrequencyLogView();
 
-    // ---- Frequency lookups (src/tables/FrequencyLookupsUnit.cpp) ----
+    // ---- Frequency lookups (LookupStoreUnit.h) ----
     // Both read the tables directly and pass failures on; out-values are set only when a row is found.
     // receiveMode: negative for any mode; on success the row's mode.
     bool LookupFrequency(
@@ -178,7 +104,7 @@ public:
     bool GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
         bool& makeAudioFilesReadOnly, bool& holdOnSquelch, bool& switchAudioOn);
 
-    // ---- Memories, banks, pass frequencies, groups (src/tables/MemoryTablesUnit.cpp) ----
+    // ---- Memories, banks, pass frequencies, groups (MemoryTablesStoreUnit.h) ----
     // Banks are keyed by the letter's character code; readers return true when the row exists (the scan bank
     // readers: when the value is known) and fill their out-values only then. Writers insert or update the
     // one row of their key; which of them log and which pass a failure on is noted per writer.
@@ -243,8 +169,17 @@ public:
     bool GetLevelSearchSetting(int groupIndex, int& value);
     void SetLevelSearchSetting(int groupIndex, int value);
 
+    // ---- Chart series (ChartSeriesStoreUnit.h) ----
+    // The points in stored order; the save replaces the table's rows in one transaction. Both throw
+    // EDatabaseError.
+    std::vector<QPointF> LoadSeriesPoints(const QString& table) const;
+    void SaveSeriesPoints(const QString& table, const std::vector<QPointF>& points);
+
 private:
+    struct TStores;
+
     void DataModuleCreate();
+    void CreateStores();
     void BackupDatabase();
     void OpenDatabase();
     void SetFrequencyLogTitles();
@@ -253,12 +188,12 @@ private:
     void OpenQueries();
     std::vector<TDataModuleQuery*> Queries() const;
     static QString OpenFailureText(const QString& path, const QSqlError& error);
-    QString LookupOption(const QString& key, bool* found) const;
-    void WriteOption(const QString& key, const QString& value); // throws EDatabaseError
     void Report(const QString& text) const;
 
     TDataModuleReporter Reporter;
     QString ConnectionName;
+    // Made once the connection is open; let go of before it closes.
+    std::unique_ptr<TStores> Stores;
 };
 
 // The one data module of the running program (set while it exists).

@@ -1,11 +1,11 @@
-#include "app/DataModuleUnit.h"
+#include "data/DataModuleUnit.h"
 
-#include "app/EventLogUnit.h"
+#include "receiver/AOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSize>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,88 +14,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 
 TDataModule1* DataModule1 = nullptr;
-
-EDatabaseMissing::EDatabaseMissing(const QString& path)
-    : EDataModule(QStringLiteral("Database file ") + path + QStringLiteral(" not found"))
-{
-}
-
-int StrToInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return value;
-}
-
-FormLocation ClampFormLocation(FormLocation location, const QSize& screen)
-{
-    if (location.Width > screen.width())
-        location.Width = screen.width();
-    if (location.Height > screen.height())
-        location.Height = screen.height();
-    if (location.Left + location.Width > screen.width())
-        location.Left = screen.width() - location.Width;
-    if (location.Top + location.Height > screen.height())
-        location.Top = screen.height() - location.Height;
-    if (location.Left < 0)
-        location.Left = 0;
-    if (location.Top < 0)
-        location.Top = 0;
-    return location;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Queries
-
-TDataModuleQuery::TDataModuleQuery(const QString& name, const QString& designSql, QObject* parent)
-    : QSqlQueryModel(parent)
-    , QueryName(name)
-    , SqlText(designSql)
-{
-    setObjectName(name);
-}
-
-void TDataModuleQuery::Open(const QSqlDatabase& database)
-{
-    setQuery(SqlText, database);
-    if (lastError().isValid())
-        throw EDatabaseError(QueryName + QStringLiteral(": ") + lastError().text());
-}
-
-void TDataModuleQuery::ExecSQL(const QSqlDatabase& database)
-{
-    QSqlQuery query(database);
-    if (!query.exec(SqlText))
-        throw EDatabaseError(QueryName + QStringLiteral(": ") + query.lastError().text());
-}
-
-void TDataModuleQuery::SetDisplayLabel(const QString& fieldName, const QString& title)
-{
-    DisplayLabels[fieldName] = title;
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
-}
-
-QString TDataModuleQuery::DisplayLabel(const QString& fieldName) const
-{
-    const auto found = DisplayLabels.find(fieldName);
-    return found == DisplayLabels.end() ? fieldName : found->second;
-}
-
-QVariant TDataModuleQuery::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < record().count())
-        return DisplayLabel(record().fieldName(section));
-    return QSqlQueryModel::headerData(section, orientation, role);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Raw SQLite access for the integrity check and the online backup, done before QtSql opens the file.
@@ -197,12 +120,6 @@ QString NextConnectionName()
     return ConnectionComponentName + QString::number(++counter);
 }
 
-constexpr std::array<const char*, 4> Sides {"Left", "Top", "Width", "Height"};
-
-QString SideKey(const QString& formName, const char* side)
-{
-    return formName + u'_' + QLatin1String(side);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -210,36 +127,7 @@ QString SideKey(const QString& formName, const char* side)
 
 const std::vector<TTableDefinition>& TDataModule1::Tables()
 {
-    static const std::vector<TTableDefinition> tables {
-        {"AOR8200MemoriesTable_", "AOR8200MemoriesTable_",
-            {"MemoryBank", "MemoryChannel", "MemoryIsEmpty", "MemoryPassFlag", "MemoryFrequency",
-                "MemoryStepSize", "MemoryAutoMode", "MemoryReceiveMode", "MemoryAttenuatorFlag",
-                "MemoryChannelText"}},
-        {"FrequencyLookupTable_", "FrequencyLookupTable_",
-            {"Frequency", "RxMode", "ShortComment", "LongComment"}},
-        {"FrequencyLogTable_", "FrequencyLogTable_",
-            {"Frequency", "LastSquelchDateTime", "SquelchCount", "SquelchDuration", "MemoryId",
-                "ShortComment", "LongComment"}},
-        {"AOR8200ScanBanksTable_", "AOR8200ScanBanksTable_", {"ScanBank", "ScanBankText", "ScanBankSize"}},
-        {"FrequencyDistributionSeriesTable_", "FrequencyDistributionSeriesTable_", {"Abscissa", "Ordinate"}},
-        {"AOR8200SearchBanksTable_", "SearchBankTable_",
-            {"SearchBank", "SearchBankText", "SearchLowerFrequency", "SearchUpperFrequency",
-                "SearchTuningStepSize", "AutoMode", "MemoryReceiveMode", "AttenuatorIsOn", "IsEmpty"}},
-        {"SearchPassFrequenciesTable_", "SearchPassFrequenciesTable_",
-            {"SearchBank", "PassFrequencyIndex", "PassFrequency"}},
-        {"ScanGroupTable_", "ScanGroupTable_",
-            {"ScanBankIndex", "ScanAudioSquelch", "ScanLevelSquelch", "ScanPause", "ScanDelay",
-                "ScanBankGroup"}},
-        {"SearchGroupTable_", "SearchGroupTable_",
-            {"SearchBankIndex", "SearchAudioSquelch", "SearchLevelSquelch", "SearchPause", "SearchDelay",
-                "SearchBankGroup"}},
-        {"SpecialFrequenciesTable_", "SpecialFrequenciesTable_",
-            {"Frequency", "DisplayColour", "MakeAudioFilesReadOnly", "HoldOnSquelch", "SwitchAudioOn"}},
-        {"ActivityChartSquelchSeriesTable_", "ActivityChartSquelchSeriesTable_", {"Abscissa", "Ordinate"}},
-        {"ActivityChartActivitySeriesTable_", "ActivityChartActivitySeriesTable_", {"Abscissa", "Ordinate"}},
-        {"OptionsTable_", "OptionsTable_", {"OptionName", "OptionValue"}},
-    };
-    return tables;
+    return DatabaseTables();
 }
 
 int TDataModule1::ComponentCount()
@@ -284,6 +172,7 @@ TDataModule1::TDataModule1(TDataModuleReporter reporter, QObject* parent)
     try {
         DataModuleCreate();
     } catch (...) {
+        Stores.reset();
         for (TDataModuleQuery* query : Queries())
             query->clear();
         QSqlDatabase::removeDatabase(ConnectionName);
@@ -294,6 +183,7 @@ TDataModule1::TDataModule1(TDataModuleReporter reporter, QObject* parent)
 
 TDataModule1::~TDataModule1()
 {
+    Stores.reset();
     for (TDataModuleQuery* query : Queries())
         delete query;
     // Views other modules made on the connection (owned here) let go of it before it closes.
@@ -334,6 +224,7 @@ void TDataModule1::DataModuleCreate()
         OpenTable(table);
     SecureJournal();
     OpenQueries();
+    CreateStores();
 }
 
 // The backup is replaced only by a database that passes the quick check: a file damaged in the last run must
@@ -480,101 +371,308 @@ QString TDataModule1::DatabaseVersion() const
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Options
+// The stores, each on the connection; the facade forwards every table operation to its store.
 
-namespace {
-constexpr int OptionNameLength = 64;
-constexpr int OptionValueLength = 255;
-} // namespace
+struct TDataModule1::TStores {
+    TStores(const QSqlDatabase& database, TDataModuleQuery& frequencyLogQuery,
+        TDataModuleQuery& generalPurposeQuery)
+        : Options(database)
+        , Lookups(database)
+        , FrequencyLog(database, frequencyLogQuery, generalPurposeQuery, Lookups)
+        , MemoryTables(database)
+        , ChartSeries(database)
+    {
+    }
+    TOptionsStore Options;
+    TLookupStore Lookups;
+    TFrequencyLogStore FrequencyLog;
+    TMemoryTablesStore MemoryTables;
+    TChartSeriesStore ChartSeries;
+};
 
-QString TDataModule1::LookupOption(const QString& key, bool* found) const
+void TDataModule1::CreateStores()
 {
-    QSqlQuery query(Database());
-    query.prepare(QStringLiteral("SELECT OptionValue FROM OptionsTable_ WHERE OptionName = ?"));
-    query.addBindValue(key.left(OptionNameLength));
-    if (!query.exec())
-        throw EDatabaseError(QStringLiteral("OptionsTable_: ") + query.lastError().text());
-    *found = query.next();
-    return *found ? query.value(0).toString() : QString();
-}
-
-void TDataModule1::WriteOption(const QString& key, const QString& value)
-{
-    const QString name = key.left(OptionNameLength);
-    const QString text = value.left(OptionValueLength);
-    QSqlQuery update(Database());
-    update.prepare(QStringLiteral("UPDATE OptionsTable_ SET OptionValue = ? WHERE OptionName = ?"));
-    update.addBindValue(text);
-    update.addBindValue(name);
-    if (!update.exec())
-        throw EDatabaseError(update.lastError().text());
-    if (update.numRowsAffected() > 0)
-        return;
-    QSqlQuery insert(Database());
-    insert.prepare(QStringLiteral("INSERT INTO OptionsTable_ (OptionName, OptionValue) VALUES (?, ?)"));
-    insert.addBindValue(name);
-    insert.addBindValue(text);
-    if (!insert.exec())
-        throw EDatabaseError(insert.lastError().text());
+    Stores = std::make_unique<TStores>(Database(), *FrequencyLogQuery_, *GeneralPurposeQuery_);
 }
 
 QString TDataModule1::GetOptionString(const QString& key) const
 {
-    bool found = false;
-    return LookupOption(key, &found);
+    return Stores->Options.GetOptionString(key);
 }
 
 void TDataModule1::SetOptionString(const QString& key, const QString& text)
 {
-    try {
-        WriteOption(key, text);
-    } catch (const std::exception&) {
-        // Option writers ignore failures by design.
-    }
+    Stores->Options.SetOptionString(key, text);
 }
 
 bool TDataModule1::GetOptionBoolean(const QString& key) const
 {
-    bool found = false;
-    const QString text = LookupOption(key, &found);
-    return found && !text.isEmpty() && QStringLiteral("TtYy").contains(text.front());
+    return Stores->Options.GetOptionBoolean(key);
 }
 
 void TDataModule1::SetOptionBoolean(const QString& key, bool value)
 {
-    SetOptionString(key, value ? QStringLiteral("T") : QStringLiteral("F"));
+    Stores->Options.SetOptionBoolean(key, value);
 }
 
 int TDataModule1::GetOptionInteger(const QString& key) const
 {
-    bool found = false;
-    const QString text = LookupOption(key, &found);
-    return found ? StrToInt(text) : 0;
+    return Stores->Options.GetOptionInteger(key);
 }
 
 void TDataModule1::SetOptionInteger(const QString& key, int value)
 {
-    SetOptionString(key, QString::number(value));
+    Stores->Options.SetOptionInteger(key, value);
 }
 
 void TDataModule1::GetStoredFormLocation(const QString& formName, FormLocation& location) const
 {
-    location.Left = GetOptionInteger(SideKey(formName, Sides[0]));
-    location.Top = GetOptionInteger(SideKey(formName, Sides[1]));
-    location.Width = GetOptionInteger(SideKey(formName, Sides[2]));
-    location.Height = GetOptionInteger(SideKey(formName, Sides[3]));
+    Stores->Options.GetStoredFormLocation(formName, location);
 }
 
 void TDataModule1::SetStoredFormLocation(const QString& formName, const FormLocation& location)
 {
-    const std::array<int, 4> values {location.Left, location.Top, location.Width, location.Height};
-    for (std::size_t i = 0; i < Sides.size(); ++i) {
-        try {
-            WriteOption(SideKey(formName, Sides[i]), QString::number(values[i]));
-        } catch (const std::exception& error) {
-            AddToEventLog(
-                QStringLiteral("TDataModule1.SetStoredFormLocation ") + QString::fromUtf8(error.what()),
-                clRed, true);
-        }
-    }
+    Stores->Options.SetStoredFormLocation(formName, location);
+}
+
+void TDataModule1::UpdateFrequencyLog(std::int32_t frequency, int countIncrement, double dateTime,
+    double duration, bool isSearch, char bank, int channel, double& totalDuration)
+{
+    Stores->FrequencyLog.UpdateFrequencyLog(
+        frequency, countIncrement, dateTime, duration, isSearch, bank, channel, totalDuration);
+}
+
+void TDataModule1::ClearFrequencyLog()
+{
+    Stores->FrequencyLog.ClearFrequencyLog();
+}
+
+void TDataModule1::OrderFrequencyLogBy(const QString& columnName)
+{
+    Stores->FrequencyLog.OrderFrequencyLogBy(columnName, false);
+}
+
+void TDataModule1::OrderFrequencyLogBy(const QString& columnName, bool descending)
+{
+    Stores->FrequencyLog.OrderFrequencyLogBy(columnName, descending);
+}
+
+TFrequencyLogView* TDataModule1::FrequencyLogView()
+{
+    return Stores->FrequencyLog.FrequencyLogView();
+}
+
+bool TDataModule1::LookupFrequency(
+    std::int32_t frequency, int& receiveMode, QString& shortComment, QString& longComment)
+{
+    return Stores->Lookups.LookupFrequency(frequency, receiveMode, shortComment, longComment);
+}
+
+bool TDataModule1::GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
+    bool& makeAudioFilesReadOnly, bool& holdOnSquelch, bool& switchAudioOn)
+{
+    return Stores->Lookups.GetSpecialFrequencyAttributes(
+        frequency, displayColour, makeAudioFilesReadOnly, holdOnSquelch, switchAudioOn);
+}
+
+void TDataModule1::UpdateAOR8200MemoriesTable_(char bank, int channel, bool isEmpty, bool passFlag,
+    std::int32_t frequency, std::int32_t stepSize, bool autoMode, AOR8200RxModeType receiveMode,
+    bool attenuator, const QString& text)
+{
+    Stores->MemoryTables.UpdateAOR8200MemoriesTable_(
+        bank, channel, isEmpty, passFlag, frequency, stepSize, autoMode, receiveMode, attenuator, text);
+}
+
+bool TDataModule1::ReadAOR8200MemoriesTable_(char bank, int channel, bool& isEmpty, bool& passFlag,
+    std::int32_t& frequency, std::int32_t& stepSize, bool& autoMode, AOR8200RxModeType& receiveMode,
+    bool& attenuator, QString& text)
+{
+    return Stores->MemoryTables.ReadAOR8200MemoriesTable_(
+        bank, channel, isEmpty, passFlag, frequency, stepSize, autoMode, receiveMode, attenuator, text);
+}
+
+void TDataModule1::EmptyScanBankMemories(char bank)
+{
+    Stores->MemoryTables.EmptyScanBankMemories(bank);
+}
+
+void TDataModule1::KeepPendingMemories(char bank, const std::vector<MemoryChannelRecord>& memories)
+{
+    Stores->MemoryTables.KeepPendingMemories(bank, memories);
+}
+
+std::vector<MemoryChannelRecord> TDataModule1::PendingMemories(char bank)
+{
+    return Stores->MemoryTables.PendingMemories(bank);
+}
+
+void TDataModule1::ReleasePendingMemories(char bank)
+{
+    Stores->MemoryTables.ReleasePendingMemories(bank);
+}
+
+bool TDataModule1::GetScanBankText(char bank, QString& text)
+{
+    return Stores->MemoryTables.GetScanBankText(bank, text);
+}
+
+void TDataModule1::SetScanBankText(char bank, const QString& text)
+{
+    Stores->MemoryTables.SetScanBankText(bank, text);
+}
+
+bool TDataModule1::GetScanBankSize(char bank, int& size)
+{
+    return Stores->MemoryTables.GetScanBankSize(bank, size);
+}
+
+void TDataModule1::SetScanBankSize(char bank, int size)
+{
+    Stores->MemoryTables.SetScanBankSize(bank, size);
+}
+
+bool TDataModule1::GetSearchData(char bank, std::int32_t& lowerFrequency, std::int32_t& upperFrequency,
+    std::int32_t& stepSize, bool& autoMode, AOR8200RxModeType& receiveMode, std::uint8_t& attenuator,
+    QString& text, bool& isEmpty)
+{
+    return Stores->MemoryTables.GetSearchData(
+        bank, lowerFrequency, upperFrequency, stepSize, autoMode, receiveMode, attenuator, text, isEmpty);
+}
+
+void TDataModule1::SetSearchData(char bank, std::int32_t lowerFrequency, std::int32_t upperFrequency,
+    std::int32_t stepSize, bool autoMode, AOR8200RxModeType receiveMode, std::uint8_t attenuator,
+    const QString& text, bool isEmpty)
+{
+    Stores->MemoryTables.SetSearchData(
+        bank, lowerFrequency, upperFrequency, stepSize, autoMode, receiveMode, attenuator, text, isEmpty);
+}
+
+bool TDataModule1::ReadPassFrequency(char bank, int index, std::int32_t& frequency)
+{
+    return Stores->MemoryTables.ReadPassFrequency(bank, index, frequency);
+}
+
+void TDataModule1::WritePassFrequency(char bank, int index, std::int32_t frequency)
+{
+    Stores->MemoryTables.WritePassFrequency(bank, index, frequency);
+}
+
+void TDataModule1::DeletePassFrequencyIndex(char bank, int index)
+{
+    Stores->MemoryTables.DeletePassFrequencyIndex(bank, index);
+}
+
+void TDataModule1::DeleteAllPassFrequencies(char bank)
+{
+    Stores->MemoryTables.DeleteAllPassFrequencies(bank);
+}
+
+bool TDataModule1::GetScanBankLinkGroup(int groupIndex, BankLetterSet& group)
+{
+    return Stores->MemoryTables.GetScanBankLinkGroup(groupIndex, group);
+}
+
+void TDataModule1::SetScanBankLinkGroup(int groupIndex, const BankLetterSet& group)
+{
+    Stores->MemoryTables.SetScanBankLinkGroup(groupIndex, group);
+}
+
+bool TDataModule1::GetSearchBankLinkGroup(int groupIndex, BankLetterSet& group)
+{
+    return Stores->MemoryTables.GetSearchBankLinkGroup(groupIndex, group);
+}
+
+void TDataModule1::SetSearchBankLinkGroup(int groupIndex, const BankLetterSet& group)
+{
+    Stores->MemoryTables.SetSearchBankLinkGroup(groupIndex, group);
+}
+
+bool TDataModule1::GetScanDelayDeciSecs(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetScanDelayDeciSecs(groupIndex, value);
+}
+
+void TDataModule1::SetScanDelayDeciSecs(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetScanDelayDeciSecs(groupIndex, value);
+}
+
+bool TDataModule1::GetScanPauseSecs(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetScanPauseSecs(groupIndex, value);
+}
+
+void TDataModule1::SetScanPauseSecs(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetScanPauseSecs(groupIndex, value);
+}
+
+bool TDataModule1::GetAudioScanSetting(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetAudioScanSetting(groupIndex, value);
+}
+
+void TDataModule1::SetAudioScanSetting(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetAudioScanSetting(groupIndex, value);
+}
+
+bool TDataModule1::GetLevelScanSetting(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetLevelScanSetting(groupIndex, value);
+}
+
+void TDataModule1::SetLevelScanSetting(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetLevelScanSetting(groupIndex, value);
+}
+
+bool TDataModule1::GetSearchDelayDeciSecs(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetSearchDelayDeciSecs(groupIndex, value);
+}
+
+void TDataModule1::SetSearchDelayDeciSecs(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetSearchDelayDeciSecs(groupIndex, value);
+}
+
+bool TDataModule1::GetSearchPauseSecs(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetSearchPauseSecs(groupIndex, value);
+}
+
+void TDataModule1::SetSearchPauseSecs(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetSearchPauseSecs(groupIndex, value);
+}
+
+bool TDataModule1::GetAudioSearchSetting(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetAudioSearchSetting(groupIndex, value);
+}
+
+void TDataModule1::SetAudioSearchSetting(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetAudioSearchSetting(groupIndex, value);
+}
+
+bool TDataModule1::GetLevelSearchSetting(int groupIndex, int& value)
+{
+    return Stores->MemoryTables.GetLevelSearchSetting(groupIndex, value);
+}
+
+void TDataModule1::SetLevelSearchSetting(int groupIndex, int value)
+{
+    Stores->MemoryTables.SetLevelSearchSetting(groupIndex, value);
+}
+
+std::vector<QPointF> TDataModule1::LoadSeriesPoints(const QString& table) const
+{
+    return Stores->ChartSeries.LoadSeriesPoints(table);
+}
+
+void TDataModule1::SaveSeriesPoints(const QString& table, const std::vector<QPointF>& points)
+{
+    Stores->ChartSeries.SaveSeriesPoints(table, points);
 }
