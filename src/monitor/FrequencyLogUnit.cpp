@@ -2,6 +2,7 @@
 
 #include "app/DataModuleUnit.h"
 #include "app/EventLogUnit.h"
+#include "receiver/AOR8200Unit.h"
 #include "support/DateTimeUnit.h"
 
 #include <QSqlError>
@@ -334,11 +335,16 @@ TFrequencyLogRow StoreFrequencyLogRow(
 
 } // namespace
 
-void TDataModule1::UpdateFrequencyLog(std::int32_t frequency, int countIncrement, double dateTime,
-    double duration, bool isSearch, char bank, int channel, double& totalDuration)
+std::optional<double> TDataModule1::UpdateFrequencyLog(
+    const TSquelchReport& report, int countIncrement, double dateTime, double duration)
 {
+    const std::int32_t frequency = report.Frequency;
+    const bool isSearch = report.IsSearch;
+    const char bank = report.Bank;
+    const int channel = int(report.Channel);
+    std::optional<double> totalDuration;
     if (frequency <= 0)
-        return;
+        return totalDuration;
     try {
         int receiveMode = -1;
         QString shortComment, longComment;
@@ -371,6 +377,7 @@ void TDataModule1::UpdateFrequencyLog(std::int32_t frequency, int countIncrement
     } catch (const std::exception& error) {
         AddToEventLog(ErrorPrefix + QLatin1Char(' ') + QString::fromUtf8(error.what()), clRed, true);
     }
+    return totalDuration;
 }
 
 void TDataModule1::ClearFrequencyLog()

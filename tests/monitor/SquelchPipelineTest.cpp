@@ -13,6 +13,7 @@
 #include "audio/AudioDeviceUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
+#include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/SerialCommUnit.h"
 #include "support/DateTimeUnit.h"
@@ -215,6 +216,24 @@ class SquelchPipelineTest : public QObject {
             Form->Driver.get(), false, std::uint8_t(level), 0, isSearch, bank, channel);
     }
 
+    // A receiver whose first stored channel of bank A is a special frequency that holds; its frequency.
+    std::int32_t StartHoldableReceiver(int& channel)
+    {
+        SimulatorOptions options;
+        Simulator = std::make_unique<ReceiverSimulator>(options);
+        const ReceiverState state = Simulator->State();
+        channel = -1;
+        for (int candidate = 0; candidate < state.BankSize('A') && channel < 0; ++candidate) {
+            if (!state.Memory('A', candidate)->isEmpty)
+                channel = candidate;
+        }
+        if (channel < 0)
+            return 0;
+        const std::int32_t stored = state.Memory('A', channel)->frequency;
+        AddSpecial(stored, clMaroon, false, true, false);
+        return stored;
+    }
+
     QStringList Wavs() const
     {
         return QDir(Form->RecordingDirectory()).entryList({"*.Wav"}, QDir::Files, QDir::Name);
@@ -261,17 +280,21 @@ private Q_SLOTS:
         QFETCH(int, reported);
         QFETCH(int, current);
         CreateForm();
-        Form->SquelchOpenTime = 12345;
+        // An earlier period leaves its opening time behind.
+        Open(Frequency - 1000000);
+        Close();
+        Log->Clear();
+        QVERIFY(Form->SquelchPipeline()->SquelchOpenTime() != 0);
         Open(reported, 77);
-        QCOMPARE(Form->CurrentFrequency, current);
+        QCOMPARE(Form->SquelchPipeline()->CurrentFrequency(), current);
         QCOMPARE(Form->SquelchProgressBar->value(), 77);
         QCOMPARE(Form->SquelchProgressBar->toolTip(), QString("Squelch 77"));
         if (current == 0) {
             // Nothing logged or counted, and the following closing adds nothing either.
-            QCOMPARE(Form->SquelchOpenTime, 0.0);
+            QCOMPARE(Form->SquelchPipeline()->SquelchOpenTime(), 0.0);
             Close();
             QCOMPARE(Log->Messages(), QStringList());
-            QCOMPARE(LogRows(), 0);
+            QCOMPARE(LogRows(), 1);
         } else {
             QCOMPARE(LogRow(current).Count, 1);
         }
@@ -286,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(Form->SquelchRecordToolButton->isChecked());
 
         Open(Frequency, 130);
-        const QString file = Form->LastRecordingFileName;
+        const QString file = Form->SquelchPipeline()->LastRecordingFileName();
         QVERIFY(QFileInfo(file).fileName().startsWith(" 145.500000 MHz_"));
         QCOMPARE(Form->TraceColour(), clGreen);
         QCOMPARE(Form->windowTitle(), "Varnock " + QFileInfo(file).fileName());
@@ -303,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(Log->Colours(), colours);
         QCOMPARE(Form->TraceColour(), clGray);
         QCOMPARE(Form->windowTitle(), QString("Varnock"));
-        QCOMPARE(Form->CurrentFrequency, 0);
+        QCOMPARE(Form->SquelchPipeline()->CurrentFrequency(), 0);
         QCOMPARE(Wavs().size(), 1);
         QFile wav(file);
         QVERIFY(wav.open(QIODevice::ReadOnly));
@@ -336,11 +359,11 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString first = Form->LastRecordingFileName;
+        const QString first = Form->SquelchPipeline()->LastRecordingFileName();
         Capture->Deliver(1);
         QTest::qWait(5);
         Open(Frequency);
-        const QString second = Form->LastRecordingFileName;
+        const QString second = Form->SquelchPipeline()->LastRecordingFileName();
         QVERIFY(first != second);
         Capture->Deliver(2);
         Close();
@@ -373,7 +396,7 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString file = Form->LastRecordingFileName;
+        const QString file = Form->SquelchPipeline()->LastRecordingFileName();
         Close();
         QVERIFY(Log->Messages().contains("Recording Stop " + file + "  0 data bytes"));
         QVERIFY(Log->Messages().contains(file + " contains no data - deleted"));
@@ -387,10 +410,10 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString file = Form->LastRecordingFileName;
+        const QString file = Form->SquelchPipeline()->LastRecordingFileName();
         QTest::qWait(200);
         Q_EMIT Form->Driver->SquelchReportsSwitchedOff();
-        QCOMPARE(Form->CurrentFrequency, 0);
+        QCOMPARE(Form->SquelchPipeline()->CurrentFrequency(), 0);
         const TLogRow ended = LogRow(Frequency);
         QVERIFY2(ended.Duration * 86400 >= 0.19 && ended.Duration * 86400 < 1.5,
             qPrintable(QString::number(ended.Duration * 86400)));
@@ -435,17 +458,22 @@ private Q_SLOTS:
         qint64 monotonic = 5000;
         SetClocksForTesting([&] { return wall; }, [&] { return monotonic; });
         const auto restore = qScopeGuard([] { SetClocksForTesting({}, {}); });
+        int channel = -1;
+        const std::int32_t stored = StartHoldableReceiver(channel);
         CreateForm();
+        Open(stored, 150, false, 'A', channel);
+        Close();
+        QVERIFY(Form->SquelchPipeline()->FrequencyHeld());
         Form->ClockTimer->stop();
-        Form->FrequencyHeld = true;
         Form->ClockTimerTimer(); // schedules
-        const TDateTime scheduled = Form->NextAnnouncementTime;
+        const TDateTime scheduled = Form->SquelchPipeline()->NextAnnouncementTime();
         QVERIFY(scheduled != 0);
         wall = wall.addSecs(24 - 3600);
         monotonic += 24000;
         Form->ClockTimerTimer(); // due: spoken and scheduled again
-        QVERIFY2(Form->NextAnnouncementTime > scheduled,
-            qPrintable(QString::number((Form->NextAnnouncementTime - scheduled) * 86400)));
+        QVERIFY2(Form->SquelchPipeline()->NextAnnouncementTime() > scheduled,
+            qPrintable(
+                QString::number((Form->SquelchPipeline()->NextAnnouncementTime() - scheduled) * 86400)));
         Form->ClockTimer->stop();
     }
 
@@ -460,7 +488,7 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const TDateTime opened = Form->SquelchOpenTime;
+        const TDateTime opened = Form->SquelchPipeline()->SquelchOpenTime();
         QVERIFY(std::abs(opened - Now()) < 2.0 / 86400);
         QCOMPARE(Form->TraceColour(), clRed);
         QCOMPARE(LogRow(Frequency).Count, 1);
@@ -483,7 +511,7 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString plain = Form->LastRecordingFileName;
+        const QString plain = Form->SquelchPipeline()->LastRecordingFileName();
         Capture->Deliver(1);
         Close();
         QVERIFY(!IsReadOnly(plain));
@@ -497,7 +525,7 @@ private Q_SLOTS:
 
         Form->RecordOnAction->trigger();
         Open(Special);
-        const QString special = Form->LastRecordingFileName;
+        const QString special = Form->SquelchPipeline()->LastRecordingFileName();
         Capture->Deliver(1);
         Close();
         QVERIFY(IsReadOnly(special));
@@ -590,7 +618,7 @@ private Q_SLOTS:
         Open(Special);
         QCOMPARE(Form->LongCommentPanel->text(), QString(" 118.100000 MHz - FAILED to hold frequency"));
         QCOMPARE(Form->LongCommentPanel->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-        QVERIFY(!Form->FrequencyHeld);
+        QVERIFY(!Form->SquelchPipeline()->FrequencyHeld());
         QVERIFY(Form->Driver->UseDatabaseCopy);
         QCOMPARE(LogRow(Special).Count, 2);
     }
@@ -598,17 +626,9 @@ private Q_SLOTS:
     // With a receiver: held once by recalling the channel from the receiver itself, announced on schedule.
     void holdOnAReceiver()
     {
-        SimulatorOptions options;
-        Simulator = std::make_unique<ReceiverSimulator>(options);
-        const ReceiverState state = Simulator->State();
         int channel = -1;
-        for (int candidate = 0; candidate < state.BankSize('A') && channel < 0; ++candidate) {
-            if (!state.Memory('A', candidate)->isEmpty)
-                channel = candidate;
-        }
+        const std::int32_t stored = StartHoldableReceiver(channel);
         QVERIFY(channel >= 0);
-        const std::int32_t stored = state.Memory('A', channel)->frequency;
-        AddSpecial(stored, clMaroon, false, true, false);
         CreateForm();
         QVERIFY(Form->Driver->GetCommPortNumber() != 0);
         QVERIFY(Form->Driver->UseDatabaseCopy);
@@ -618,7 +638,7 @@ private Q_SLOTS:
         Simulator->ClearRecords();
 
         Open(stored, 150, false, 'A', channel);
-        QVERIFY(Form->FrequencyHeld);
+        QVERIFY(Form->SquelchPipeline()->FrequencyHeld());
         const QString recall = QString("MRA%1").arg(channel, 2, 10, QChar('0'));
         QVERIFY2(Simulator->ReceivedCommands().contains(recall.toLatin1()),
             qPrintable(QString::fromLatin1(Simulator->ReceivedCommands().join(' '))));
@@ -626,7 +646,7 @@ private Q_SLOTS:
         const QString text = Form->LongCommentPanel->text();
         QVERIFY2(text.startsWith(FormatFrequency(stored, 0) + " - Frequency Held \r"), qPrintable(text));
         QVERIFY(QDateTime::fromString(text.section('\r', 1), "yyyy-MM-dd  hh:mm:ss.zzz").isValid());
-        QCOMPARE(Form->HeldAnnouncement,
+        QCOMPARE(Form->SquelchPipeline()->HeldAnnouncement(),
             "Frequency held.. " + QString::number(stored / 1e6, 'g', 15) + " megahertz");
         Close();
 
@@ -640,16 +660,16 @@ private Q_SLOTS:
         Form->ClockTimer->stop();
         const TDateTime noon = 45321.5;
         Form->AnnounceHeldFrequency(noon);
-        QCOMPARE(Form->NextAnnouncementTime, noon + 23 / 86400.0);
+        QCOMPARE(Form->SquelchPipeline()->NextAnnouncementTime(), noon + 23 / 86400.0);
         Open(stored, 150, false, 'A', channel);
         Form->AnnounceHeldFrequency(noon + 24 / 86400.0);
-        QCOMPARE(Form->NextAnnouncementTime, noon + 47 / 86400.0);
+        QCOMPARE(Form->SquelchPipeline()->NextAnnouncementTime(), noon + 47 / 86400.0);
         Close();
 
         // A scan ends the hold.
         Form->AOR8200ScanAction->trigger();
-        QVERIFY(!Form->FrequencyHeld);
-        QCOMPARE(Form->NextAnnouncementTime, 0.0);
+        QVERIFY(!Form->SquelchPipeline()->FrequencyHeld());
+        QCOMPARE(Form->SquelchPipeline()->NextAnnouncementTime(), 0.0);
     }
 
     // Audio On that cannot open: one red line, the button stays up, the next press tries again; the toggle.
