@@ -8,6 +8,7 @@
 #include "app/VarnockApplicationUnit.h"
 #include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
+#include "receiver/AOR8200Unit.h"
 #include "support/DateTimeUnit.h"
 #include "support/ProgramFilesUnit.h"
 
@@ -128,10 +129,13 @@ int main(int argc, char** argv)
         if (opening)
             frequency = i % 20 == 0 ? FirstFrequency + (LogRows + i) * Spacing + 50
                                     : FirstFrequency + pick(random) * Spacing;
-        double total = 0;
+        TSquelchReport report;
+        report.SquelchOpen = opening;
+        report.Frequency = frequency;
+        report.Bank = 'A';
+        report.Channel = 1;
         timer.start();
-        DataModule1->UpdateFrequencyLog(
-            frequency, opening ? 1 : 0, Now(), opening ? 0.0 : 3.0 / 86400, false, 'A', 1, total);
+        DataModule1->UpdateFrequencyLog(report, opening ? 1 : 0, Now(), opening ? 0.0 : 3.0 / 86400);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         timer.start();
         VarnockMainForm->FrequencyLogDBGrid->viewport()->repaint();

@@ -435,11 +435,10 @@ void TDataModule1::SetStoredFormLocation(const QString& formName, const FormLoca
     Stores->Options.SetStoredFormLocation(formName, location);
 }
 
-void TDataModule1::UpdateFrequencyLog(std::int32_t frequency, int countIncrement, double dateTime,
-    double duration, bool isSearch, char bank, int channel, double& totalDuration)
+std::optional<double> TDataModule1::UpdateFrequencyLog(
+    const TSquelchReport& report, int countIncrement, double dateTime, double duration)
 {
-    Stores->FrequencyLog.UpdateFrequencyLog(
-        frequency, countIncrement, dateTime, duration, isSearch, bank, channel, totalDuration);
+    return Stores->FrequencyLog.UpdateFrequencyLog(report, countIncrement, dateTime, duration);
 }
 
 void TDataModule1::ClearFrequencyLog()

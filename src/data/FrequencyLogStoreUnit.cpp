@@ -7,6 +7,7 @@
 #include "data/DatabaseErrorsUnit.h"
 #include "data/DatabaseTablesUnit.h"
 #include "data/LookupStoreUnit.h"
+#include "receiver/AOR8200Unit.h"
 #include "support/EventLogUnit.h"
 
 #include <QSqlError>
@@ -139,11 +140,16 @@ TFrequencyLogRow StoreFrequencyLogRow(
 
 } // namespace
 
-void TFrequencyLogStore::UpdateFrequencyLog(std::int32_t frequency, int countIncrement, double dateTime,
-    double duration, bool isSearch, char bank, int channel, double& totalDuration)
+std::optional<double> TFrequencyLogStore::UpdateFrequencyLog(
+    const TSquelchReport& report, int countIncrement, double dateTime, double duration)
 {
+    const std::int32_t frequency = report.Frequency;
+    const bool isSearch = report.IsSearch;
+    const char bank = report.Bank;
+    const int channel = int(report.Channel);
+    std::optional<double> totalDuration;
     if (frequency <= 0)
-        return;
+        return totalDuration;
     try {
         int receiveMode = -1;
         QString shortComment, longComment;
@@ -176,6 +182,7 @@ void TFrequencyLogStore::UpdateFrequencyLog(std::int32_t frequency, int countInc
     } catch (const std::exception& error) {
         AddToEventLog(ErrorPrefix + QLatin1Char(' ') + QString::fromUtf8(error.what()), clRed, true);
     }
+    return totalDuration;
 }
 
 void TFrequencyLogStore::ClearFrequencyLog()

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class TDataModuleQuery;
 class TLookupStore;
+struct TSquelchReport;
 
 class TFrequencyLogStore {
 public:
@@ -23,12 +25,12 @@ public:
     TFrequencyLogStore(const TFrequencyLogStore&) = delete;
     TFrequencyLogStore& operator=(const TFrequencyLogStore&) = delete;
 
-    // Counts an opening (countIncrement 1) or adds a period's duration (countIncrement 0) into the
-    // frequency's row, naming it from the lookup table and the memory copy; totalDuration := the row's new
-    // total. A frequency of 0 or less changes nothing. Failures are logged and never passed on. The grid's
-    // view shows the row at once and makes it current.
-    void UpdateFrequencyLog(std::int32_t frequency, int countIncrement, double dateTime, double duration,
-        bool isSearch, char bank, int channel, double& totalDuration);
+    // Counts an opening (countIncrement 1) or adds a period's duration (countIncrement 0) into the row of the
+    // report's frequency, naming it from the lookup table and the memory copy; returns the row's new total.
+    // A frequency of 0 or less changes nothing and returns nothing, as does a failure, which is logged and
+    // never passed on. The grid's view shows the row at once and makes it current.
+    std::optional<double> UpdateFrequencyLog(
+        const TSquelchReport& report, int countIncrement, double dateTime, double duration);
     // Removes every row; failures are passed on.
     void ClearFrequencyLog();
     // Reopens the log view ordered by a column of the log, highest first when descending; other names do

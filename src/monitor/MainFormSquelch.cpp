@@ -1,13 +1,12 @@
-// The squelch event pipeline of the main window and the held-frequency announcements. Every report is acted
-// on at once: a squelch period lasts from its opening report to the next closing report.
+// The main window's side of the squelch pipeline: it hands every report of the driver to the pipeline,
+// records for it through the audio controller and shows what the pipeline tells it.
 
 #include "monitor/MainFormUnit.h"
 
-#include "audio/HeldAnnouncementUnit.h"
+#include "data/DataModuleUnit.h"
 #include "audio/RecordingUnit.h"
 #include "audio/SimpleSpeechUnit.h"
-#include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
+#include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/ReportedActivityUnit.h"
 #include "support/EventLogUnit.h"
@@ -19,108 +18,54 @@
 #include <QProgressBar>
 #include <QScrollBar>
 
-#include <cstdint>
 #include <stdexcept>
 
 namespace {
 
-constexpr std::int64_t RoundingStep = 50; // hertz
 constexpr int ActivityBinMinutes = 5;
 constexpr int ActivityWindowMinutes = 720;
 constexpr double SecondsPerDay = 86400.0;
-
-// To the nearest multiple of 50 Hz, an exact half to the even multiple.
-std::int32_t RoundToStep(std::int32_t frequency)
-{
-    const std::int64_t value = frequency;
-    std::int64_t quotient = value / RoundingStep;
-    std::int64_t remainder = value % RoundingStep;
-    if (remainder < 0) { // floor division, so that negative reports round the same way
-        remainder += RoundingStep;
-        --quotient;
-    }
-    const std::int64_t half = RoundingStep / 2;
-    if (remainder > half || (remainder == half && quotient % 2 != 0))
-        ++quotient;
-    std::int64_t rounded = quotient * RoundingStep;
-    if (rounded > INT32_MAX)
-        rounded -= RoundingStep;
-    else if (rounded < INT32_MIN)
-        rounded += RoundingStep;
-    return std::int32_t(rounded);
-}
-
-QString ChannelText(bool isSearch, char bank, std::int32_t channel)
-{
-    return isSearch ? QStringLiteral("Search") : MemoryName(bank, int(channel));
-}
-
-QString SquelchLine(
-    std::int32_t frequency, bool isSearch, char bank, std::int32_t channel, const char* event, int level)
-{
-    return FormatFrequency(frequency, 0) + QStringLiteral("  ") + ChannelText(isSearch, bank, channel)
-        + QStringLiteral("    Squelch ") + QLatin1String(event) + u' ' + QString::number(level);
-}
-
-struct TSpecialAttributes {
-    bool IsSpecial = false;
-    quint32 DisplayColour = 0;
-    bool MakeAudioFilesReadOnly = false;
-    bool HoldOnSquelch = false;
-    bool SwitchAudioOn = false;
-};
-
-TSpecialAttributes SpecialAttributesOf(std::int32_t frequency)
-{
-    TSpecialAttributes attributes;
-    if (DataModule1 != nullptr && frequency > 0)
-        attributes.IsSpecial = DataModule1->GetSpecialFrequencyAttributes(frequency, attributes.DisplayColour,
-            attributes.MakeAudioFilesReadOnly, attributes.HoldOnSquelch, attributes.SwitchAudioOn);
-    return attributes;
-}
-
-// The driver's database copy off for one call, restored also when the call raises.
-class TReceiverReadBracket {
-public:
-    explicit TReceiverReadBracket(TDBAOR8200& driver)
-        : Driver(driver)
-        , Saved(driver.UseDatabaseCopy)
-    {
-        Driver.UseDatabaseCopy = false;
-    }
-    ~TReceiverReadBracket() { Driver.UseDatabaseCopy = Saved; }
-    TReceiverReadBracket(const TReceiverReadBracket&) = delete;
-    TReceiverReadBracket& operator=(const TReceiverReadBracket&) = delete;
-
-private:
-    TDBAOR8200& Driver;
-    bool Saved;
-};
 
 QColor ToQColor(TColor colour)
 {
     return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
+// The pipeline's recorder: the window's recording on squelch, through its audio controller.
+class TMainFormRecorder : public TSquelchRecorder {
+public:
+    explicit TMainFormRecorder(TVarnockMainForm& form)
+        : Form(form)
+    {
+    }
+    bool SquelchRecordOn() const override { return Form.SquelchRecordOn(); }
+    bool AudioAutoSwitchOn() const override { return Form.AudioAutoSwitchOn(); }
+    QString MakeWaveFileName(std::int32_t frequency) const override
+    {
+        return Form.MakeWaveFileName(frequency);
+    }
+    bool StartPeriodRecording(const QString& fileName, TDateTime opening) override
+    {
+        return Form.StartPeriodRecording(fileName, opening);
+    }
+    void StopPeriodRecording(TDateTime closing) override { Form.StopPeriodRecording(closing); }
+    void MakeRecordingReadOnly(const QString& fileName) override { ::MakeRecordingReadOnly(fileName); }
+
+private:
+    TVarnockMainForm& Form;
+};
+
 } // namespace
 
 struct TMainFormSquelchState {
-    // The moment of the report being handled: every step of one report uses the same.
-    TDateTime ReportTime = 0;
-    // The recording started at this period's opening; empty when the period records nothing. Only this file
-    // is ever made read-only at the closing, never an earlier period's.
-    QString PeriodRecordingFileName;
-    // Where the open period's opening report came from, so that it can be closed without a closing report.
-    struct TOpening {
-        bool IsSearch = false;
-        char Bank = '?';
-        std::int32_t Channel = -1;
-    } Opening;
-    // The open period's length, on a clock that the clocks changing do not move.
-    TPeriodTimer OpenPeriod;
+    explicit TMainFormSquelchState(TVarnockMainForm& form)
+        : Recorder(form)
+    {
+    }
+    TMainFormRecorder Recorder;
+    std::unique_ptr<TSquelchPipeline> Pipeline;
     // The voice, when no other part of the program has started one.
     std::unique_ptr<TSimpleSpeech> Speech;
-    TReportedActivity LastReport;
 };
 
 void TMainFormSquelchStateDeleter::operator()(TMainFormSquelchState* state) const
@@ -130,173 +75,95 @@ void TMainFormSquelchStateDeleter::operator()(TMainFormSquelchState* state) cons
 
 void TVarnockMainForm::FormCreateSquelch()
 {
-    SquelchState.reset(new TMainFormSquelchState);
+    if (!DataModule1 || !Driver)
+        throw std::logic_error("the squelch pipeline needs the data module and the driver");
+    SquelchState.reset(new TMainFormSquelchState(*this));
+    SquelchState->Pipeline
+        = std::make_unique<TSquelchPipeline>(*DataModule1, *Driver, SquelchState->Recorder);
     if (!Speak(QString(), SpeakAsync | SpeakPurgeBeforeSpeak))
         SquelchState->Speech = std::make_unique<TSimpleSpeech>();
+
+    TSquelchPipeline* pipeline = SquelchState->Pipeline.get();
+    connect(pipeline, &TSquelchPipeline::SquelchLevelChanged, this, [this](int level) {
+        SquelchProgressBar->setValue(level);
+        SquelchProgressBar->setToolTip(QStringLiteral("Squelch ") + QString::number(level));
+    });
+    connect(pipeline, &TSquelchPipeline::TraceColourChanged, this, &TVarnockMainForm::SetTraceColour);
+    connect(pipeline, &TSquelchPipeline::AudioSwitchOnRequested, this,
+        &TVarnockMainForm::SwitchAudioOnForSpecialFrequency);
+    connect(pipeline, &TSquelchPipeline::HoldShown, this, [this](const QString& text, TColor colour) {
+        QPalette palette = LongCommentPanel->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(colour));
+        LongCommentPanel->setPalette(palette);
+        LongCommentPanel->setText(text);
+    });
+    connect(pipeline, &TSquelchPipeline::HoldReleased, LongCommentPanel, &QLabel::clear);
+    connect(pipeline, &TSquelchPipeline::SpeechRequested, this, [](const QString& sentence, bool purgeFirst) {
+        Speak(sentence, purgeFirst ? SpeakAsync | SpeakPurgeBeforeSpeak : SpeakAsync);
+    });
+    connect(pipeline, &TSquelchPipeline::PeriodClosed, this,
+        [this](
+            std::int32_t frequency, TColor colour, double totalDuration, double duration, TDateTime closing) {
+            UpdateDistributionBar(frequency, colour, totalDuration);
+            AddActivityPoint(ActivityBinMinutes, ActivityWindowMinutes, duration * SecondsPerDay, closing);
+        });
+}
+
+TSquelchPipeline* TVarnockMainForm::SquelchPipeline() const
+{
+    return SquelchState ? SquelchState->Pipeline.get() : nullptr;
 }
 
 void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOpen, std::uint8_t signalLevel,
     std::int32_t frequency, bool isSearch, char bank, std::int32_t channel)
 {
-    // A failing step ends this report's handling; the monitor goes on with the next report.
-    try {
-        const TDateTime now = Now();
-        SquelchState->ReportTime = now;
-        SquelchState->LastReport = ReportedActivityOf(isSearch, bank);
-        const std::int32_t rounded = RoundToStep(frequency);
-        const int level = signalLevel;
-        SquelchProgressBar->setValue(level);
-        SquelchProgressBar->setToolTip(QStringLiteral("Squelch ") + QString::number(level));
-
-        if (squelchOpen && rounded <= 0) {
-            SquelchOpenTime = 0;
-            SquelchState->OpenPeriod.Stop();
-            CurrentFrequency = 0;
-            SquelchState->PeriodRecordingFileName.clear();
-            return;
-        }
-        if (squelchOpen) {
-            CurrentFrequency = rounded;
-            SquelchState->Opening = {isSearch, bank, channel};
-            AddToEventLog(
-                SquelchLine(CurrentFrequency, isSearch, bank, channel, "Open", level), clGreen, false);
-            // A recording that cannot start is logged by the recorder; the opening is counted all the same.
-            SquelchState->PeriodRecordingFileName.clear();
-            bool recording = false;
-            if (SquelchRecordOn()) {
-                LastRecordingFileName = MakeWaveFileName(CurrentFrequency);
-                recording = StartPeriodRecording(LastRecordingFileName, now);
-                if (recording)
-                    SquelchState->PeriodRecordingFileName = LastRecordingFileName;
-            }
-            SetTraceColour(recording ? clGreen : clRed);
-            SquelchOpenTime = now;
-            SquelchState->OpenPeriod.Start();
-            double total = 0;
-            if (DataModule1)
-                DataModule1->UpdateFrequencyLog(CurrentFrequency, 1, now, 0, isSearch, bank, channel, total);
-            ApplySpecialFrequencyOnOpen(CurrentFrequency, isSearch, bank, channel);
-            return;
-        }
-
-        CloseSquelchPeriod(now, level, isSearch, bank, channel);
-    } catch (const std::exception&) {
-    }
+    TSquelchReport report;
+    report.SquelchOpen = squelchOpen;
+    report.SignalLevel = signalLevel;
+    report.Frequency = frequency;
+    report.IsSearch = isSearch;
+    report.Bank = bank;
+    report.Channel = channel;
+    if (TSquelchPipeline* pipeline = SquelchPipeline())
+        pipeline->HandleReport(report);
 }
 
-void TVarnockMainForm::CloseSquelchPeriod(
-    TDateTime now, int level, bool isSearch, char bank, std::int32_t channel)
+void TVarnockMainForm::SwitchAudioOnForSpecialFrequency()
 {
-    const double duration = SquelchState->OpenPeriod.IsRunning() ? SquelchState->OpenPeriod.ElapsedDays()
-                                                                 : now - SquelchOpenTime;
-    SquelchState->OpenPeriod.Stop();
-    StopPeriodRecording(now);
-    SetTraceColour(clGray);
-    double total = 0;
-    if (DataModule1)
-        DataModule1->UpdateFrequencyLog(CurrentFrequency, 0, now, duration, isSearch, bank, channel, total);
-    const TColor colour = ApplySpecialFrequencyOnClose(CurrentFrequency);
-    SquelchState->PeriodRecordingFileName.clear();
-    if (CurrentFrequency > 0) {
-        UpdateDistributionBar(CurrentFrequency, colour, total);
-        AddActivityPoint(ActivityBinMinutes, ActivityWindowMinutes, duration * SecondsPerDay, now);
-        AddToEventLog(
-            SquelchLine(CurrentFrequency, isSearch, bank, channel, "Close", level) + QStringLiteral("\r\n"),
-            clGreen, false);
+    AudioOnActionExecute();
+    // The playback loop sees the cleared counter at its next turn and stops.
+    PlayWavesAction->setProperty("Tag", 0);
+    MediaPlayer1->setEnabled(false);
+    MediaPlayerScrollBar->setEnabled(false);
+    StopMediaPlayer();
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        raise();
+        activateWindow();
     }
-    CurrentFrequency = 0;
 }
 
 bool TVarnockMainForm::SquelchPeriodOpen() const
 {
-    return CurrentFrequency > 0;
+    return SquelchPipeline() && SquelchPipeline()->SquelchPeriodOpen();
 }
 
 void TVarnockMainForm::EndOpenSquelchPeriod()
 {
-    if (!SquelchPeriodOpen())
-        return;
-    // Closed as a closing report at this moment would close it, on the channel of its opening.
-    try {
-        const TDateTime now = Now();
-        SquelchState->ReportTime = now;
-        const TMainFormSquelchState::TOpening& opening = SquelchState->Opening;
-        CloseSquelchPeriod(now, 0, opening.IsSearch, opening.Bank, opening.Channel);
-    } catch (const std::exception&) {
-    }
-}
-
-void TVarnockMainForm::ApplySpecialFrequencyOnOpen(
-    std::int32_t frequency, bool isSearch, char bank, std::int32_t channel)
-{
-    const TSpecialAttributes special = SpecialAttributesOf(frequency);
-    if (!special.IsSpecial)
-        return;
-
-    if (AudioAutoSwitchOn() && special.SwitchAudioOn) {
-        AudioOnActionExecute();
-        // The playback loop sees the cleared counter at its next turn and stops.
-        PlayWavesAction->setProperty("Tag", 0);
-        MediaPlayer1->setEnabled(false);
-        MediaPlayerScrollBar->setEnabled(false);
-        StopMediaPlayer();
-        if (isMinimized()) {
-            showNormal();
-        } else {
-            raise();
-            activateWindow();
-        }
-    }
-
-    if (special.HoldOnSquelch && !FrequencyHeld && !isSearch) {
-        QString text = FormatFrequency(frequency, 0);
-        try {
-            if (!Driver)
-                throw std::runtime_error("no receiver driver");
-            {
-                // The receiver's own recall puts it on the channel, which stops the scan there.
-                TReceiverReadBracket bracket(*Driver);
-                MemoryChannelRecord record;
-                Driver->ReadMemoryRecord(bank, int(channel), record);
-            }
-            text += QStringLiteral(" - Frequency Held ") + QChar(13)
-                + QDateTimeFromDateTime(SquelchState->ReportTime)
-                      .toString(QStringLiteral("yyyy-MM-dd  hh:mm:ss.zzz"));
-            FrequencyHeld = true;
-            HeldAnnouncement = HeldAnnouncementText(frequency);
-            Speak(QString(), SpeakAsync | SpeakPurgeBeforeSpeak);
-        } catch (const std::exception&) {
-            text = FormatFrequency(frequency, 0) + QStringLiteral(" - FAILED to hold frequency");
-        }
-        QPalette palette = LongCommentPanel->palette();
-        palette.setColor(QPalette::WindowText, ToQColor(special.DisplayColour));
-        LongCommentPanel->setPalette(palette);
-        LongCommentPanel->setText(text);
-    }
-}
-
-TColor TVarnockMainForm::ApplySpecialFrequencyOnClose(std::int32_t frequency)
-{
-    const TSpecialAttributes special = SpecialAttributesOf(frequency);
-    if (!special.IsSpecial)
-        return 0;
-    const QString& recording = SquelchState->PeriodRecordingFileName;
-    if (special.MakeAudioFilesReadOnly && !recording.isEmpty())
-        MakeRecordingReadOnly(recording);
-    return special.DisplayColour;
+    if (TSquelchPipeline* pipeline = SquelchPipeline())
+        pipeline->EndOpenPeriod();
 }
 
 void TVarnockMainForm::AnnounceHeldFrequency(TDateTime now)
 {
-    THeldFrequencyState state {FrequencyHeld, HeldAnnouncement, NextAnnouncementTime};
-    ::AnnounceHeldFrequency(state, now, CurrentFrequency, AnnouncementInterval,
-        [](const QString& sentence) { Speak(sentence, SpeakAsync); });
-    NextAnnouncementTime = state.NextAnnouncementTime;
+    if (TSquelchPipeline* pipeline = SquelchPipeline())
+        pipeline->AnnounceHeldFrequency(now);
 }
 
 TReportedActivity TVarnockMainForm::LastReportedActivity() const
 {
-    return SquelchState ? SquelchState->LastReport : TReportedActivity {};
+    return SquelchPipeline() ? SquelchPipeline()->LastReportedActivity() : TReportedActivity {};
 }
 
 void TVarnockMainForm::ResumeReportedActivity(const TReportedActivity& activity)
@@ -312,8 +179,13 @@ void TVarnockMainForm::ResumeReportedActivity(const TReportedActivity& activity)
         Driver->StartMemoryScan(activity.Bank);
     else
         Driver->StartSearch(activity.Bank);
-    FrequencyHeld = false;
-    HeldAnnouncement.clear();
-    NextAnnouncementTime = 0;
-    LongCommentPanel->clear();
+    ReleaseHold();
+}
+
+void TVarnockMainForm::ReleaseHold()
+{
+    if (TSquelchPipeline* pipeline = SquelchPipeline())
+        pipeline->ReleaseHold();
+    else
+        LongCommentPanel->clear();
 }

@@ -12,6 +12,7 @@
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/HelpFormUnit.h"
 #include "monitor/SettingsFormUnit.h"
+#include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/FindAOR8200UiUnit.h"
 #include "receiver/SerialCommUnit.h"
@@ -611,17 +612,16 @@ void TVarnockMainForm::FormCreate()
     if (DataModule1 && DataModule1->GetOptionBoolean(QStringLiteral("OutputAudioOn")))
         AudioOnAction->trigger();
     // 13
-    AnnouncementInterval = 0;
+    int announcementInterval = 0;
     if (DataModule1) {
         try {
-            AnnouncementInterval = DataModule1->GetOptionInteger(QStringLiteral("AnnouncementInterval"));
+            announcementInterval = DataModule1->GetOptionInteger(QStringLiteral("AnnouncementInterval"));
         } catch (const std::exception& error) {
             AddToEventLog(QStringLiteral("TVarnockMainForm.FormCreate ") + QString::fromUtf8(error.what()),
                 clRed, true);
         }
     }
-    if (AnnouncementInterval <= 0)
-        AnnouncementInterval = 23;
+    SquelchPipeline()->SetAnnouncementInterval(announcementInterval);
     // 14
     if (DataModule1) {
         QuonOptionsOn = DataModule1->GetOptionBoolean(QStringLiteral("QuonOptionsOn"));
@@ -695,7 +695,8 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
             // What the user chose, also when the sound server is away at this moment.
             DataModule1->SetOptionBoolean(
                 QStringLiteral("OutputAudioOn"), AudioController() && AudioController()->OutputAudioWanted());
-            DataModule1->SetOptionInteger(QStringLiteral("AnnouncementInterval"), AnnouncementInterval);
+            DataModule1->SetOptionInteger(
+                QStringLiteral("AnnouncementInterval"), SquelchPipeline()->AnnouncementInterval());
             DataModule1->SetOptionBoolean(QStringLiteral("AudioAutoSwitchOn"), AudioAutoSwitchOn());
         }
         StopRecording();
@@ -1034,10 +1035,7 @@ void TVarnockMainForm::AOR8200ScanActionExecute()
     // Without the editor no bank is chosen: the receiver scans its linked banks.
     if (!RunEditorCommand("ScanBankMemoriesForm", "StartScan"))
         Driver->StartMemoryScan(0);
-    FrequencyHeld = false;
-    HeldAnnouncement.clear();
-    NextAnnouncementTime = 0;
-    LongCommentPanel->clear();
+    ReleaseHold();
 }
 
 void TVarnockMainForm::AOR8200SearchActionExecute()
@@ -1045,10 +1043,7 @@ void TVarnockMainForm::AOR8200SearchActionExecute()
     StopRecording();
     if (!RunEditorCommand("SearchBankMemoriesForm", "StartSearch"))
         Driver->StartSearch(0);
-    FrequencyHeld = false;
-    HeldAnnouncement.clear();
-    NextAnnouncementTime = 0;
-    LongCommentPanel->clear();
+    ReleaseHold();
 }
 
 void TVarnockMainForm::Radio_SearchBanks_ActionExecute()

@@ -5,7 +5,7 @@
 // The class grows in several source files, one per concern:
 //   MainFormUnit.cpp      layout, actions, menus, start-up and closing, grid, clock timer, status bar, About
 //   MainFormAudio.cpp     capture, recording, live output and their actions
-//   MainFormSquelch.cpp   the squelch event pipeline and the held-frequency announcement step
+//   MainFormSquelch.cpp   the squelch pipeline's reports in and what it shows (SquelchPipelineUnit)
 //   MainFormPlayback.cpp  the recorded wave library and playback
 //   MainFormCharts.cpp    the audio and activity charts
 //   MainFormRetrieve.cpp  retrieval from the receiver and the duplicate check
@@ -42,6 +42,7 @@ class TAOR8200;
 class TQuonAnalogueClock;
 class TRigctlServer;
 struct TReportedActivity;
+class TSquelchPipeline;
 class TAudioController;
 class TAudioCaptureDevice;
 class TAudioOutputDevice;
@@ -212,15 +213,10 @@ public:
     static void UseAudioDevicesForTesting(
         std::unique_ptr<TAudioCaptureDevice> capture, std::unique_ptr<TAudioOutputDevice> output);
 
-    // ---- squelch pipeline (MainFormSquelch.cpp; the fields are its state)
-    std::int32_t CurrentFrequency = 0;
-    TDateTime SquelchOpenTime = 0;
-    QString LastRecordingFileName;
-    bool FrequencyHeld = false;
-    QString HeldAnnouncement;
-    TDateTime NextAnnouncementTime = 0;
-    int AnnouncementInterval = 23; // seconds
-    // Runs on the main thread for every squelch report of the driver.
+    // ---- squelch pipeline (its state and steps in TSquelchPipeline; MainFormSquelch.cpp shows them)
+    // Exists from FormCreate on.
+    TSquelchPipeline* SquelchPipeline() const;
+    // Runs on the main thread for every squelch report of the driver: the pipeline takes it.
     void HandleAOR8200Squelch(TAOR8200* sender, bool squelchOpen, std::uint8_t signalLevel,
         std::int32_t frequency, bool isSearch, char bank, std::int32_t channel);
     // What the last squelch report since start-up showed the receiver doing (nothing before the first).
@@ -234,8 +230,6 @@ public:
     // closed, charts and log updated), for when no closing report will come: the reports were switched off or
     // the receiver was lost. Does nothing when no period is open.
     void EndOpenSquelchPeriod();
-    void ApplySpecialFrequencyOnOpen(std::int32_t frequency, bool isSearch, char bank, std::int32_t channel);
-    TColor ApplySpecialFrequencyOnClose(std::int32_t frequency);
     // The clock timer's held-frequency announcement step; now is in days on a clock that never jumps (the
     // clock timer gives the monotonic clock, so a change of the clocks neither delays nor hurries a
     // reminder).
@@ -391,7 +385,10 @@ private:
     void FormCreateAudio(); // step 8 (audio)
     void FormCreateSquelch(); // after step 7 (squelch pipeline)
     void FreeAudioBuffers(); // close query step 2.3 (audio)
-    void CloseSquelchPeriod(TDateTime now, int level, bool isSearch, char bank, std::int32_t channel);
+    // Squelch pipeline (MainFormSquelch.cpp): a special frequency switches live audio on and stops playback.
+    void SwitchAudioOnForSpecialFrequency();
+    // Scan or search again: the hold ends and its text goes.
+    void ReleaseHold();
 
     // Network control server (MainFormRigctl.cpp): created with the driver, started when its option says so.
     void CreateRigctlServer();

@@ -105,11 +105,9 @@ private Q_SLOTS:
         TLookupStore lookups(Bare());
         auto store = std::make_unique<TFrequencyLogStore>(Bare(), logQuery, workQuery, lookups);
 
-        double total = -1;
-        store->UpdateFrequencyLog(145500000, 1, T0, 0, true, 'A', 0, total);
-        QCOMPARE(total, 0.0);
-        store->UpdateFrequencyLog(145500000, 0, T0 + 2 * Second, 3 * Second, true, 'A', 0, total);
-        QCOMPARE(total, 3 * Second);
+        const TSquelchReport report {true, 0, 145500000, true, 'A', 0};
+        QCOMPARE(store->UpdateFrequencyLog(report, 1, T0, 0), 0.0);
+        QCOMPARE(store->UpdateFrequencyLog(report, 0, T0 + 2 * Second, 3 * Second), 3 * Second);
 
         TFrequencyLogView* view = store->FrequencyLogView();
         QCOMPARE(view, store->FrequencyLogView());

@@ -5,6 +5,7 @@
 #include "../audio/EventLogCapture.h"
 #include "data/DataModuleUnit.h"
 #include "data/FrequencyLogViewUnit.h"
+#include "receiver/AOR8200Unit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,11 +65,19 @@ private:
         return {};
     }
 
+    static TSquelchReport Report(std::int32_t f, bool search, char bank, int channel)
+    {
+        TSquelchReport report;
+        report.Frequency = f;
+        report.IsSearch = search;
+        report.Bank = bank;
+        report.Channel = channel;
+        return report;
+    }
+
     double Update(std::int32_t f, int count, double t, double duration, bool search, char bank, int channel)
     {
-        double total = -1;
-        Module->UpdateFrequencyLog(f, count, t, duration, search, bank, channel, total);
-        return total;
+        return Module->UpdateFrequencyLog(Report(f, search, bank, channel), count, t, duration).value_or(-1);
     }
 
 private Q_SLOTS:
@@ -151,10 +160,8 @@ private Q_SLOTS:
 
     void frequencyZeroChangesNothing()
     {
-        double total = 7;
-        Module->UpdateFrequencyLog(0, 0, T0, 3 * Second, false, 'A', 5, total);
-        Module->UpdateFrequencyLog(-50, 1, T0, 0, false, 'A', 5, total);
-        QCOMPARE(total, 7.0);
+        QVERIFY(!Module->UpdateFrequencyLog(Report(0, false, 'A', 5), 0, T0, 3 * Second));
+        QVERIFY(!Module->UpdateFrequencyLog(Report(-50, false, 'A', 5), 1, T0, 0));
         QSqlQuery count(Module->Database());
         QVERIFY(count.exec("SELECT COUNT(*) FROM FrequencyLogTable_") && count.next());
         QCOMPARE(count.value(0).toInt(), 0);
@@ -224,9 +231,7 @@ private Q_SLOTS:
         Exec("CREATE TRIGGER RefuseUpdate BEFORE UPDATE ON FrequencyLogTable_ "
              "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
         TEventLogCapture log;
-        double total = 5;
-        Module->UpdateFrequencyLog(146000000, 0, T0 + Second, Second, false, 'B', 7, total);
-        QCOMPARE(total, 5.0);
+        QVERIFY(!Module->UpdateFrequencyLog(Report(146000000, false, 'B', 7), 0, T0 + Second, Second));
         QCOMPARE(log.Lines.size(), size_t(1));
         QVERIFY2(log.Lines[0].text.startsWith("TDataModule1.UpdateFrequencyLog ")
                 && log.Lines[0].text.contains("disk is full"),

@@ -9,6 +9,7 @@
 #include "data/FrequencyLogViewUnit.h"
 #include "monitor/HelpFormUnit.h"
 #include "monitor/MainFormUnit.h"
+#include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/TQuonAnalogueClockUnit.h"
 
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(!Form->SquelchRecordOn());
         QVERIFY(!Form->OutputAudioOn());
         QVERIFY(!Form->AudioAutoSwitchOn());
-        QCOMPARE(Form->AnnouncementInterval, 23);
+        QCOMPARE(Form->SquelchPipeline()->AnnouncementInterval(), 23);
         QVERIFY(Form->LongCommentPanel->text().isEmpty());
         QVERIFY(!Form->DeletePlayedWavesAction->isEnabled());
         QVERIFY(!Form->SavePlayedWavesAction->isEnabled());
@@ -152,12 +153,12 @@ private Q_SLOTS:
         Module->SetOptionBoolean("QuonOptionsOn", true);
         TBoxAnswerer answerer;
         Form = std::make_unique<TVarnockMainForm>();
-        QCOMPARE(Form->AnnouncementInterval, 40);
+        QCOMPARE(Form->SquelchPipeline()->AnnouncementInterval(), 40);
         QVERIFY(Form->QuonOptionsOn);
         Form.reset();
         Module->SetOptionInteger("AnnouncementInterval", -5);
         Form = std::make_unique<TVarnockMainForm>();
-        QCOMPARE(Form->AnnouncementInterval, 23);
+        QCOMPARE(Form->SquelchPipeline()->AnnouncementInterval(), 23);
     }
 
     void titleClickOrdersAscending()

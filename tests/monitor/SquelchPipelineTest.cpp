@@ -1,8 +1,8 @@
-// The squelch event pipeline on a main window offscreen: squelch reports handed straight to
-// HandleAOR8200Squelch, sound through fake devices, the receiver (where one is needed) a simulator on a
-// pseudo-terminal. Covers rounding, the log lines, recording per period, the frequency log, special
-// frequencies (audio switch-on, hold, read-only marking), the Audio and Record actions and the announcement
-// schedule.
+// The main window's wiring of the squelch pipeline, offscreen: squelch reports handed to HandleAOR8200Squelch
+// reach the pipeline, the window's widgets show what it signals, and the window records for it through its
+// audio controller (fake sound devices); the receiver (where one is needed) is a simulator on a
+// pseudo-terminal. Also the Audio and Record actions and the stored switches. The pipeline's own steps are
+// tested without a window in SquelchPipelineCoreTest.
 
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
@@ -13,11 +13,15 @@
 #include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
+#include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/SerialCommUnit.h"
 #include "support/DateTimeUnit.h"
 
 #include <QAction>
+#include <QCandlestickSeries>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,8 +36,6 @@
 
 #include <QScopeGuard>
 
-#include <cmath>
-#include <ctime>
 #include <deque>
 #include <memory>
 
@@ -215,6 +217,38 @@ class SquelchPipelineTest : public QObject {
             Form->Driver.get(), false, std::uint8_t(level), 0, isSearch, bank, channel);
     }
 
+    // A receiver whose first stored channel of bank A is a special frequency that holds; its frequency.
+    std::int32_t StartHoldableReceiver(int& channel)
+    {
+        SimulatorOptions options;
+        Simulator = std::make_unique<ReceiverSimulator>(options);
+        const ReceiverState state = Simulator->State();
+        channel = -1;
+        for (int candidate = 0; candidate < state.BankSize('A') && channel < 0; ++candidate) {
+            if (!state.Memory('A', candidate)->isEmpty)
+                channel = candidate;
+        }
+        if (channel < 0)
+            return 0;
+        const std::int32_t stored = state.Memory('A', channel)->frequency;
+        AddSpecial(stored, clMaroon, false, true, false);
+        return stored;
+    }
+
+    QChart* ActivityChart() const
+    {
+        return Form->findChild<QChartView*>(QStringLiteral("ActivityChartView"))->chart();
+    }
+    QCandlestickSeries* Bars() const
+    {
+        QChart* audio = Form->findChild<QChartView*>(QStringLiteral("AudioChartView"))->chart();
+        for (QAbstractSeries* series : audio->series()) {
+            if (series->objectName() == QLatin1String("Series4"))
+                return qobject_cast<QCandlestickSeries*>(series);
+        }
+        return nullptr;
+    }
+
     QStringList Wavs() const
     {
         return QDir(Form->RecordingDirectory()).entryList({"*.Wav"}, QDir::Files, QDir::Name);
@@ -241,40 +275,16 @@ private Q_SLOTS:
         SetSerialPortTable({});
     }
 
-    // Reports are rounded to 50 Hz, halves to even; what rounds to 0 or less starts no period.
-    void rounding_data()
+    // Every report's level on the bar, also one that opens no period.
+    void reportShowsItsLevel()
     {
-        QTest::addColumn<int>("reported");
-        QTest::addColumn<int>("current");
-        QTest::newRow("half down to even") << 145512525 << 145512500;
-        QTest::newRow("half up to even") << 145512575 << 145512600;
-        QTest::newRow("below half") << 145512524 << 145512500;
-        QTest::newRow("above half") << 145512526 << 145512550;
-        QTest::newRow("exact") << 27555000 << 27555000;
-        QTest::newRow("75 Hz to 100") << 75 << 100;
-        QTest::newRow("25 Hz to 0") << 25 << 0;
-        QTest::newRow("zero") << 0 << 0;
-        QTest::newRow("negative") << -1000 << 0;
-    }
-    void rounding()
-    {
-        QFETCH(int, reported);
-        QFETCH(int, current);
         CreateForm();
-        Form->SquelchOpenTime = 12345;
-        Open(reported, 77);
-        QCOMPARE(Form->CurrentFrequency, current);
+        Open(25, 77);
+        QVERIFY(!Form->SquelchPeriodOpen());
         QCOMPARE(Form->SquelchProgressBar->value(), 77);
         QCOMPARE(Form->SquelchProgressBar->toolTip(), QString("Squelch 77"));
-        if (current == 0) {
-            // Nothing logged or counted, and the following closing adds nothing either.
-            QCOMPARE(Form->SquelchOpenTime, 0.0);
-            Close();
-            QCOMPARE(Log->Messages(), QStringList());
-            QCOMPARE(LogRows(), 0);
-        } else {
-            QCOMPARE(LogRow(current).Count, 1);
-        }
+        Close(44);
+        QCOMPARE(Form->SquelchProgressBar->value(), 44);
     }
 
     // One period with recording on: the lines in order, one WAV with the delivered samples, the log row.
@@ -286,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(Form->SquelchRecordToolButton->isChecked());
 
         Open(Frequency, 130);
-        const QString file = Form->LastRecordingFileName;
+        const QString file = Form->SquelchPipeline()->LastRecordingFileName();
         QVERIFY(QFileInfo(file).fileName().startsWith(" 145.500000 MHz_"));
         QCOMPARE(Form->TraceColour(), clGreen);
         QCOMPARE(Form->windowTitle(), "Varnock " + QFileInfo(file).fileName());
@@ -303,68 +313,40 @@ private Q_SLOTS:
         QCOMPARE(Log->Colours(), colours);
         QCOMPARE(Form->TraceColour(), clGray);
         QCOMPARE(Form->windowTitle(), QString("Varnock"));
-        QCOMPARE(Form->CurrentFrequency, 0);
+        QCOMPARE(Form->SquelchPipeline()->CurrentFrequency(), 0);
         QCOMPARE(Wavs().size(), 1);
         QFile wav(file);
         QVERIFY(wav.open(QIODevice::ReadOnly));
         QCOMPARE(wav.size(), 44 + 44096);
         QVERIFY(!IsReadOnly(file)); // not a special frequency
-        const TLogRow row = LogRow(Frequency);
-        QCOMPARE(row.Count, 1);
-        QVERIFY2(row.Duration * 86400 >= 0.19 && row.Duration * 86400 < 2,
-            qPrintable(QString::number(row.Duration * 86400)));
-    }
-
-    // Recording off: red traces at the opening, no recording lines; a search opening names no channel.
-    void periodWithoutRecording()
-    {
-        CreateForm();
-        Open(Frequency, 99, true, 'b', 0);
-        QCOMPARE(Form->TraceColour(), clRed);
-        Capture->Deliver(3);
-        Close(5, true, 'b', 0);
-        QCOMPARE(Log->Messages(),
-            QStringList({" 145.500000 MHz  Search    Squelch Open 99",
-                " 145.500000 MHz  Search    Squelch Close 5\r\n"}));
-        QVERIFY(Wavs().isEmpty());
         QCOMPARE(LogRow(Frequency).Count, 1);
+        // The closed period reaches both charts: one bar, one opening in the activity's title.
+        QCOMPARE(Bars()->count(), 1);
+        QVERIFY2(ActivityChart()->title().endsWith("   1"), qPrintable(ActivityChart()->title()));
     }
 
-    // A second opening without a closing: a new recording, counted again, one closing line only.
+    // A second opening without a closing: the controller stops the first recording as the second starts.
     void twoOpeningsInARow()
     {
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString first = Form->LastRecordingFileName;
+        const QString first = Form->SquelchPipeline()->LastRecordingFileName();
         Capture->Deliver(1);
         QTest::qWait(5);
         Open(Frequency);
-        const QString second = Form->LastRecordingFileName;
+        const QString second = Form->SquelchPipeline()->LastRecordingFileName();
         QVERIFY(first != second);
         Capture->Deliver(2);
         Close();
         const QStringList messages = Log->Messages();
         QCOMPARE(messages.filter("Recording Start ").size(), 2);
         QCOMPARE(messages.filter("Recording Stop ").size(), 2);
-        QCOMPARE(messages.filter("Squelch Close").size(), 1);
         // The second opening's line, then the first file's stop, then the second start.
         QCOMPARE(messages.indexOf(
                      QRegularExpression("^Recording Stop " + QRegularExpression::escape(first) + ".*")),
             3);
-        QCOMPARE(LogRow(Frequency).Count, 2);
         QCOMPARE(Wavs().size(), 2);
-    }
-
-    // A closing without an opening: only the level, the traces and the recording state change.
-    void closingWithoutOpening()
-    {
-        CreateForm();
-        Close(44);
-        QCOMPARE(Form->SquelchProgressBar->value(), 44);
-        QCOMPARE(Form->TraceColour(), clGray);
-        QCOMPARE(Log->Messages(), QStringList());
-        QCOMPARE(LogRows(), 0);
     }
 
     // A period in which no sample arrived leaves no file behind.
@@ -373,83 +355,57 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString file = Form->LastRecordingFileName;
+        const QString file = Form->SquelchPipeline()->LastRecordingFileName();
         Close();
         QVERIFY(Log->Messages().contains("Recording Stop " + file + "  0 data bytes"));
         QVERIFY(Log->Messages().contains(file + " contains no data - deleted"));
         QVERIFY(Wavs().isEmpty());
     }
 
-    // Reports switched off while the squelch is open (a transfer) end the period there: its time counts up to
-    // then, its recording is closed, and the closing report that may follow adds nothing.
+    // The driver's reports switched off while the squelch is open (a transfer) end the period there: its
+    // recording is closed and its closing logged.
     void reportsSwitchedOffEndTheOpenPeriod()
     {
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString file = Form->LastRecordingFileName;
-        QTest::qWait(200);
+        const QString file = Form->SquelchPipeline()->LastRecordingFileName();
         Q_EMIT Form->Driver->SquelchReportsSwitchedOff();
-        QCOMPARE(Form->CurrentFrequency, 0);
-        const TLogRow ended = LogRow(Frequency);
-        QVERIFY2(ended.Duration * 86400 >= 0.19 && ended.Duration * 86400 < 1.5,
-            qPrintable(QString::number(ended.Duration * 86400)));
+        QVERIFY(!Form->SquelchPeriodOpen());
         QVERIFY(Log->Messages().filter("Recording Stop " + file).size() == 1);
         QVERIFY(Log->Messages().last().contains("Squelch Close"));
-
-        QTest::qWait(300);
-        Close();
-        QCOMPARE(LogRow(Frequency).Duration, ended.Duration);
-        QCOMPARE(LogRow(Frequency).Count, 1);
+        QVERIFY(Form->AudioController()->CurrentRecordingFileName().isEmpty());
     }
 
-    // A period from 02:59:50 summer time to 02:00:10 winter time lasted 20 s, not -3580 s.
-    void periodAcrossTheAutumnChange()
-    {
-        const QByteArray zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        QDateTime wall = QDateTime(QDate(2026, 10, 25), QTime(0, 59, 50), Qt::UTC).toLocalTime();
-        qint64 monotonic = 1000;
-        SetClocksForTesting([&] { return wall; }, [&] { return monotonic; });
-        const auto restore = qScopeGuard([&] {
-            SetClocksForTesting({}, {});
-            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
-            tzset();
-        });
-        CreateForm();
-        Open(Frequency);
-        wall = wall.addSecs(20);
-        monotonic += 20000;
-        QCOMPARE(wall.toString("hh:mm:ss"), QStringLiteral("02:00:10"));
-        Close();
-        QCOMPARE(std::llround(LogRow(Frequency).Duration * 86400), 20LL);
-    }
-
-    // The held-frequency reminder keeps its interval when the clocks go back an hour: the clock timer times
-    // it on the monotonic clock, so 24 s after scheduling it is due although the wall clock reads 59:36
-    // earlier.
+    // The clock timer drives the held-frequency reminder on the monotonic clock: 24 s after scheduling it is
+    // due although the wall clock went back an hour.
     void heldReminderKeepsItsIntervalAcrossTheAutumnChange()
     {
         QDateTime wall = QDateTime(QDate(2026, 10, 25), QTime(0, 59, 50), Qt::UTC);
         qint64 monotonic = 5000;
         SetClocksForTesting([&] { return wall; }, [&] { return monotonic; });
         const auto restore = qScopeGuard([] { SetClocksForTesting({}, {}); });
+        int channel = -1;
+        const std::int32_t stored = StartHoldableReceiver(channel);
         CreateForm();
+        Open(stored, 150, false, 'A', channel);
+        Close();
+        QVERIFY(Form->SquelchPipeline()->FrequencyHeld());
         Form->ClockTimer->stop();
-        Form->FrequencyHeld = true;
         Form->ClockTimerTimer(); // schedules
-        const TDateTime scheduled = Form->NextAnnouncementTime;
+        const TDateTime scheduled = Form->SquelchPipeline()->NextAnnouncementTime();
         QVERIFY(scheduled != 0);
         wall = wall.addSecs(24 - 3600);
         monotonic += 24000;
         Form->ClockTimerTimer(); // due: spoken and scheduled again
-        QVERIFY2(Form->NextAnnouncementTime > scheduled,
-            qPrintable(QString::number((Form->NextAnnouncementTime - scheduled) * 86400)));
+        QVERIFY2(Form->SquelchPipeline()->NextAnnouncementTime() > scheduled,
+            qPrintable(
+                QString::number((Form->SquelchPipeline()->NextAnnouncementTime() - scheduled) * 86400)));
         Form->ClockTimer->stop();
     }
 
-    // A recording that cannot start is logged in red, and the opening still counts and times the period.
+    // A recording that cannot start: the controller logs the folder's outage in red, the traces turn red and
+    // no recording stops at the closing.
     void recordingThatCannotStartStillCounts()
     {
         QFile blocker(Folder->filePath("blocker"));
@@ -460,30 +416,25 @@ private Q_SLOTS:
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const TDateTime opened = Form->SquelchOpenTime;
-        QVERIFY(std::abs(opened - Now()) < 2.0 / 86400);
         QCOMPARE(Form->TraceColour(), clRed);
-        QCOMPARE(LogRow(Frequency).Count, 1);
         const QStringList messages = Log->Messages();
         QCOMPARE(messages.size(), 2);
         // The folder's outage is told once, in red.
         QVERIFY2(messages[1].startsWith("No recording: the folder "), qPrintable(messages.join("\n")));
         QCOMPARE(Log->Colours()[1], clRed);
-        QTest::qWait(100);
         Close();
-        QVERIFY(LogRow(Frequency).Duration * 86400 < 2);
         QCOMPARE(Log->Messages().filter("Recording Stop").size(), 0);
         QVERIFY(Log->Messages().last().contains("Squelch Close"));
     }
 
-    // Read-only marking takes only the recording of the period that closes, never an earlier one.
+    // Read-only marking reaches the file on disk, and only the recording of the period that closes.
     void readOnlyMarksOnlyThisPeriodsRecording()
     {
         AddSpecial(Special, clMaroon, true, false, false);
         CreateForm();
         Form->RecordOnAction->trigger();
         Open(Frequency);
-        const QString plain = Form->LastRecordingFileName;
+        const QString plain = Form->SquelchPipeline()->LastRecordingFileName();
         Capture->Deliver(1);
         Close();
         QVERIFY(!IsReadOnly(plain));
@@ -497,7 +448,7 @@ private Q_SLOTS:
 
         Form->RecordOnAction->trigger();
         Open(Special);
-        const QString special = Form->LastRecordingFileName;
+        const QString special = Form->SquelchPipeline()->LastRecordingFileName();
         Capture->Deliver(1);
         Close();
         QVERIFY(IsReadOnly(special));
@@ -523,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(Wavs().size(), 1);
     }
 
-    // A burst of openings and closings: every one counted, one file each, none left open.
+    // A burst of openings and closings: one file each, none left open.
     void burstOfPeriods()
     {
         CreateForm();
@@ -535,16 +486,13 @@ private Q_SLOTS:
             Close();
             QTest::qWait(1); // distinct file names
         }
-        int counted = 0;
-        for (int step = 0; step < 4; ++step)
-            counted += LogRow(Frequency + 12500 * step).Count;
-        QCOMPARE(counted, Periods);
         QCOMPARE(Wavs().size(), Periods);
         QVERIFY(Form->AudioController()->CurrentRecordingFileName().isEmpty());
         QCOMPARE(Log->Messages().filter("Squelch Close").size(), Periods);
     }
 
-    // Special frequency with switch-on: live audio on and playback stopped, only when auto switch-on is on.
+    // Special frequency with switch-on: live audio on, its button down and playback stopped, only when auto
+    // switch-on is on.
     void audioSwitchOn_data()
     {
         QTest::addColumn<bool>("autoSwitchOn");
@@ -578,78 +526,51 @@ private Q_SLOTS:
         QCOMPARE(Form->LongCommentPanel->text(), QString()); // no hold attribute
     }
 
-    // Without a receiver the hold fails visibly and is tried again at the next opening; searching never
-    // holds.
+    // Without a receiver the failed hold shows in the special frequency's colour.
     void holdWithoutAReceiver()
     {
         AddSpecial(Special, clMaroon, false, true, false);
         CreateForm();
-        Open(Special, 100, true, 'b', 0);
-        QCOMPARE(Form->LongCommentPanel->text(), QString());
-        Close();
         Open(Special);
         QCOMPARE(Form->LongCommentPanel->text(), QString(" 118.100000 MHz - FAILED to hold frequency"));
         QCOMPARE(Form->LongCommentPanel->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-        QVERIFY(!Form->FrequencyHeld);
-        QVERIFY(Form->Driver->UseDatabaseCopy);
-        QCOMPARE(LogRow(Special).Count, 2);
     }
 
-    // With a receiver: held once by recalling the channel from the receiver itself, announced on schedule.
+    // With a receiver: the pipeline holds through the window's driver, the panel shows the hold, the window's
+    // reminder step reaches the pipeline, and Scan ends the hold and clears the panel.
     void holdOnAReceiver()
     {
-        SimulatorOptions options;
-        Simulator = std::make_unique<ReceiverSimulator>(options);
-        const ReceiverState state = Simulator->State();
         int channel = -1;
-        for (int candidate = 0; candidate < state.BankSize('A') && channel < 0; ++candidate) {
-            if (!state.Memory('A', candidate)->isEmpty)
-                channel = candidate;
-        }
+        const std::int32_t stored = StartHoldableReceiver(channel);
         QVERIFY(channel >= 0);
-        const std::int32_t stored = state.Memory('A', channel)->frequency;
-        AddSpecial(stored, clMaroon, false, true, false);
         CreateForm();
         QVERIFY(Form->Driver->GetCommPortNumber() != 0);
-        QVERIFY(Form->Driver->UseDatabaseCopy);
         // The copy holds the channel: a read through it would not reach the receiver.
         MemoryChannelRecord copy;
         Form->Driver->ReadMemoryRecord('A', channel, copy);
         Simulator->ClearRecords();
 
         Open(stored, 150, false, 'A', channel);
-        QVERIFY(Form->FrequencyHeld);
+        QVERIFY(Form->SquelchPipeline()->FrequencyHeld());
         const QString recall = QString("MRA%1").arg(channel, 2, 10, QChar('0'));
         QVERIFY2(Simulator->ReceivedCommands().contains(recall.toLatin1()),
             qPrintable(QString::fromLatin1(Simulator->ReceivedCommands().join(' '))));
-        QVERIFY(Form->Driver->UseDatabaseCopy);
         const QString text = Form->LongCommentPanel->text();
         QVERIFY2(text.startsWith(FormatFrequency(stored, 0) + " - Frequency Held \r"), qPrintable(text));
         QVERIFY(QDateTime::fromString(text.section('\r', 1), "yyyy-MM-dd  hh:mm:ss.zzz").isValid());
-        QCOMPARE(Form->HeldAnnouncement,
-            "Frequency held.. " + QString::number(stored / 1e6, 'g', 15) + " megahertz");
+        QCOMPARE(Form->LongCommentPanel->palette().color(QPalette::WindowText), QColor(128, 0, 0));
         Close();
 
-        // Held already: the next opening sends no recall.
-        Simulator->ClearRecords();
-        Open(stored, 150, false, 'A', channel);
-        Close();
-        QVERIFY(!Simulator->ReceivedCommands().contains(recall.toLatin1()));
-
-        // The first tick schedules, a tick during an open squelch only reschedules.
         Form->ClockTimer->stop();
         const TDateTime noon = 45321.5;
         Form->AnnounceHeldFrequency(noon);
-        QCOMPARE(Form->NextAnnouncementTime, noon + 23 / 86400.0);
-        Open(stored, 150, false, 'A', channel);
-        Form->AnnounceHeldFrequency(noon + 24 / 86400.0);
-        QCOMPARE(Form->NextAnnouncementTime, noon + 47 / 86400.0);
-        Close();
+        QCOMPARE(Form->SquelchPipeline()->NextAnnouncementTime(), noon + 23 / 86400.0);
 
         // A scan ends the hold.
         Form->AOR8200ScanAction->trigger();
-        QVERIFY(!Form->FrequencyHeld);
-        QCOMPARE(Form->NextAnnouncementTime, 0.0);
+        QVERIFY(!Form->SquelchPipeline()->FrequencyHeld());
+        QCOMPARE(Form->SquelchPipeline()->NextAnnouncementTime(), 0.0);
+        QCOMPARE(Form->LongCommentPanel->text(), QString());
     }
 
     // Audio On that cannot open: one red line, the button stays up, the next press tries again; the toggle.
