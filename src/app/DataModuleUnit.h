@@ -20,6 +20,7 @@
 class QSize;
 class QSqlError;
 class TFrequencyLogView;
+class TSpecialFrequencyColours;
 class BankLetterSet;
 struct MemoryChannelRecord;
 enum AOR8200RxModeType : std::uint8_t;
@@ -178,6 +179,11 @@ public:
     bool GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
         bool& makeAudioFilesReadOnly, bool& holdOnSquelch, bool& switchAudioOn);
 
+    // ---- Special frequency colours (src/tables/SpecialFrequencyColoursUnit.cpp) ----
+    // Every special frequency's colour, read at first use and owned by the data module; the grids paint from
+    // it. Whoever writes the special frequencies table reloads it.
+    TSpecialFrequencyColours& SpecialFrequencyColours();
+
     // ---- Memories, banks, pass frequencies, groups (src/tables/MemoryTablesUnit.cpp) ----
     // Banks are keyed by the letter's character code; readers return true when the row exists (the scan bank
     // readers: when the value is known) and fill their out-values only then. Writers insert or update the
@@ -259,6 +265,7 @@ private:
 
     TDataModuleReporter Reporter;
     QString ConnectionName;
+    TSpecialFrequencyColours* SpecialColours = nullptr; // a child, made at first use
 };
 
 // The one data module of the running program (set while it exists).

@@ -22,6 +22,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "support/TQuonAnalogueClockUnit.h"
 #include "support/VersionInfoUnit.h"
+#include "tables/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -645,6 +646,16 @@ void TVarnockMainForm::FormCreate()
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::ShowLogOrder);
         SizeFrequencyLogColumns();
         WidenToShowTheWholeLog();
+        connect(view->Cursor(), &QItemSelectionModel::currentRowChanged, this,
+            &TVarnockMainForm::FollowCurrentLogRow);
+        // A row shown again after a store keeps its place but may hold new values.
+        connect(view, &QAbstractItemModel::dataChanged, this, &TVarnockMainForm::FollowCurrentLogRow);
+        connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::FollowCurrentLogRow);
+        connect(&DataModule1->SpecialFrequencyColours(), &TSpecialFrequencyColours::Changed, this, [this] {
+            FollowCurrentLogRow();
+            FrequencyLogDBGrid->viewport()->update();
+        });
+        FollowCurrentLogRow();
     }
     ClockTimer->start();
 }
@@ -850,15 +861,8 @@ void TVarnockMainForm::FrequencyLogDBGridDrawColumnCell(
         } else {
             const auto frequency = std::int32_t(value.toLongLong());
             text = FormatFrequency(frequency, 0);
-            TColor colour = 0;
-            bool readOnly = false, hold = false, switchOn = false;
-            if (DataModule1
-                && DataModule1->GetSpecialFrequencyAttributes(frequency, colour, readOnly, hold, switchOn))
-                fontColour = QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
-            if (selected) {
-                const TColor used = RGBColour(fontColour.red(), fontColour.green(), fontColour.blue());
-                SelectedMarker = {frequency, used, used};
-            }
+            if (const auto colour = SpecialColourOf(frequency))
+                fontColour = QColor(RedOf(*colour), GreenOf(*colour), BlueOf(*colour));
         }
         painter->save();
         painter->setFont(option.font);
@@ -873,6 +877,35 @@ void TVarnockMainForm::FrequencyLogDBGridDrawColumnCell(
                 + QString::fromUtf8(error.what()),
             clRed, true);
     }
+}
+
+std::optional<TColor> TVarnockMainForm::SpecialColourOf(std::int32_t frequency) const
+{
+    return DataModule1 ? DataModule1->SpecialFrequencyColours().ColourOf(frequency) : std::nullopt;
+}
+
+// The audio chart marks the log's current row in the colour the grid draws it selected.
+void TVarnockMainForm::FollowCurrentLogRow()
+{
+    const QModelIndex current = FrequencyLogDBGrid->selectionModel()
+        ? FrequencyLogDBGrid->selectionModel()->currentIndex()
+        : QModelIndex();
+    const auto* view = qobject_cast<const TFrequencyLogView*>(current.model());
+    int column = -1;
+    for (int c = 0; view && c < view->columnCount() && column < 0; ++c) {
+        if (view->FieldName(c) == QLatin1String("Frequency"))
+            column = c;
+    }
+    const QVariant value = column >= 0 ? view->index(current.row(), column).data(Qt::EditRole) : QVariant();
+    if (value.isNull()) {
+        SelectedMarker = {};
+        return;
+    }
+    const auto frequency = std::int32_t(value.toLongLong());
+    const QColor highlighted = FrequencyLogDBGrid->palette().color(QPalette::HighlightedText);
+    const TColor colour = SpecialColourOf(frequency).value_or(
+        RGBColour(highlighted.red(), highlighted.green(), highlighted.blue()));
+    SelectedMarker = {frequency, colour, colour};
 }
 
 void TVarnockMainForm::SizeFrequencyLogColumns()

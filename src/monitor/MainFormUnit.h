@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -178,7 +179,7 @@ public:
     // ---- window state
     bool ClosingStarted = false; // the close query has done its one-time work
     bool FirstShowDone = false; // the stored placement has been applied
-    // The row last drawn selected in the grid.
+    // The grid's current row as the audio chart marks it.
     TFrequencyMarker SelectedMarker;
 
     // ---- audio and recording (MainFormAudio.cpp)
@@ -358,6 +359,9 @@ private:
     void SizeFrequencyLogColumns();
     void WidenToShowTheWholeLog(); // the default width, once the columns are sized
     void ShowLogOrder(); // the sort arrow of the log's order
+    // SelectedMarker := the current row's frequency in its colour as the grid draws it selected.
+    void FollowCurrentLogRow();
+    std::optional<TColor> SpecialColourOf(std::int32_t frequency) const;
     int LogOrderColumn = -1; // the title last clicked, and whether the log is ordered highest first
     bool LogOrderDescending = false;
     QToolButton* MakeToolButton(const char* name, QAction* action);

@@ -13,6 +13,7 @@
 #include "tables/ScanBankMemoriesFormUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
+#include "tables/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,6 +215,8 @@ void TFrequencyLookupForm::CreateControls()
     FilterEdit = new QLineEdit(BottomPanel);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterLabel->setBuddy(FilterEdit);
+    connect(&Tables(DataModule).SpecialFrequencyColours(), &TSpecialFrequencyColours::Changed,
+        FrequencyLookupQuery_DBGrid->viewport(), qOverload<>(&QWidget::update));
     connect(FilterEdit, &QLineEdit::textChanged, this, &TFrequencyLookupForm::FilterEditChange);
     row->addWidget(FilterLabel);
     row->addWidget(FilterEdit, 1);
@@ -266,11 +269,9 @@ bool TFrequencyLookupForm::FrequencyLookupQuery_DBGridDrawColumnCell(
         if (field == QLatin1String("Frequency")) {
             const auto frequency = std::int32_t(value.toLongLong());
             QColor colour = textColour;
-            TColor special = clBlack;
-            bool readOnly = false, hold = false, switchOn = false;
-            if (DataModule
-                && DataModule->GetSpecialFrequencyAttributes(frequency, special, readOnly, hold, switchOn))
-                colour = QColor(RedOf(special), GreenOf(special), BlueOf(special));
+            if (const auto special
+                = DataModule ? DataModule->SpecialFrequencyColours().ColourOf(frequency) : std::nullopt)
+                colour = QColor(RedOf(*special), GreenOf(*special), BlueOf(*special));
             DrawCellText(painter, option, FormatFrequency(frequency), colour);
             return true;
         }
@@ -371,6 +372,7 @@ void TFrequencyLookupForm::SelectionToSpecialFrequenciesActionExecute()
                 QString::fromUtf8(error.what()));
         }
     }
+    ReloadSpecialColours(Tables(DataModule), LogName);
     FrequencyLookupQuery_DBGrid->viewport()->update();
 }
 

@@ -8,6 +8,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/ReceiverBracketUnit.h"
+#include "tables/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -407,6 +408,16 @@ TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1* dataModule, QWidg
     setWindowTitle(QStringLiteral("SpecialFrequencies"));
     FModel = SpecialFrequenciesTableModel(Tables(DataModule));
     CreateControls();
+    // A row the grid writes (or deletes) changes what the other grids paint: the colours are read again
+    // once the write is done.
+    ColourReload.setSingleShot(true);
+    ColourReload.setInterval(0);
+    connect(&ColourReload, &QTimer::timeout, this,
+        [this] { ReloadSpecialColours(Tables(DataModule), QStringLiteral("TSpecialFrequenciesForm")); });
+    const auto reloadSoon = [this] { ColourReload.start(); };
+    connect(FModel, &QSqlTableModel::beforeInsert, this, reloadSoon);
+    connect(FModel, &QSqlTableModel::beforeUpdate, this, reloadSoon);
+    connect(FModel, &QSqlTableModel::beforeDelete, this, reloadSoon);
     resize(640, 302); // every column's title shows
     if (!SpecialFrequenciesForm)
         SpecialFrequenciesForm = this;
@@ -565,9 +576,17 @@ void TSpecialFrequenciesForm::ImportCsv(const QString& path)
             return ImportSpecialFrequenciesCsvFile(Tables(DataModule), path, progress);
         });
     Refresh();
-    // Other grids draw these frequencies in their colours.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        window->update();
+    ReloadSpecialColours(Tables(DataModule), QStringLiteral("TSpecialFrequenciesForm"));
+}
+
+void ReloadSpecialColours(TDataModule1& dataModule, const QString& logName)
+{
+    try {
+        dataModule.SpecialFrequencyColours().Reload();
+    } catch (const std::exception& error) {
+        AddToEventLog(logName + QStringLiteral(".ReloadSpecialColours ") + QString::fromUtf8(error.what()),
+            clRed, true);
+    }
 }
 
 void TSpecialFrequenciesForm::ExportCsv(const QString& path)

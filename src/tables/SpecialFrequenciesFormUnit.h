@@ -9,6 +9,7 @@
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -120,6 +121,7 @@ private:
 
     TDataModule1* DataModule;
     TSpecialFrequenciesTableModel* FModel = nullptr;
+    QTimer ColourReload;
     bool FirstShowDone = false;
 };
 
@@ -136,3 +138,5 @@ void ReportCsvImport(QWidget* window, const QString& what, const QString& path,
     const std::function<TCsvImportResult(const TCsvProgress& progress)>& import);
 void ReportCsvExport(
     QWidget* window, const QString& what, const QString& path, const std::function<QByteArray()>& text);
+// The special frequency colours read again after a change of the table; a failure is logged under logName.
+void ReloadSpecialColours(TDataModule1& dataModule, const QString& logName);

@@ -11,6 +11,8 @@
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/TQuonAnalogueClockUnit.h"
+#include "tables/LookupTableModelsUnit.h"
+#include "tables/SpecialFrequenciesFormUnit.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -18,7 +20,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -29,6 +33,8 @@
 
 #include <memory>
 #include <thread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -73,6 +79,39 @@ bool HoldsColour(const QImage& image, const QRect& region, QColor colour)
     }
     return false;
 }
+
+// Every statement the connection starts while it exists, with its SQL (SQLite's own trace, so nothing that
+// reaches the database past Qt's classes goes unseen).
+class TStatementTrace {
+public:
+    explicit TStatementTrace(const QSqlDatabase& database)
+    {
+        const QVariant handle = database.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            Connection = *static_cast<sqlite3* const*>(handle.constData());
+        if (Connection)
+            sqlite3_trace_v2(Connection, SQLITE_TRACE_STMT, &TStatementTrace::Started, this);
+    }
+    ~TStatementTrace()
+    {
+        if (Connection)
+            sqlite3_trace_v2(Connection, 0, nullptr, nullptr);
+    }
+    TStatementTrace(const TStatementTrace&) = delete;
+    TStatementTrace& operator=(const TStatementTrace&) = delete;
+
+    bool Tracing() const { return Connection != nullptr; }
+    QStringList Statements;
+
+private:
+    static int Started(unsigned, void* context, void* statement, void*)
+    {
+        static_cast<TStatementTrace*>(context)->Statements
+            << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        return 0;
+    }
+    sqlite3* Connection = nullptr;
+};
 
 } // namespace
 
@@ -273,6 +312,77 @@ private Q_SLOTS:
         const QString duration
             = view->data(view->index(special, ColumnOf(view, "SquelchDuration"))).toString();
         QCOMPARE(FormatDurationText(duration.toDouble()), QString("00:01:26.400"));
+    }
+
+    // Painting the log reads the special colours from the data module's cache: a whole repaint of the grid,
+    // selected row included, starts no statement.
+    void repaintingTheLogRunsNoQuery()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        for (int row = 0; row < 40; ++row)
+            Exec(QStringLiteral(
+                "INSERT INTO FrequencyLogTable_ VALUES (%1, 45321.5, 1, 0.001, 'A05', 'X', 'Y')")
+                     .arg(100000000 + row * 12500));
+        Module->FrequencyLogQuery_->Open(Module->Database());
+        const QModelIndex special = view->index(view->RowOf(145500000), ColumnOf(view, "Frequency"));
+        view->MakeCurrent(special.row());
+        QTableView* grid = Form->FrequencyLogDBGrid;
+        grid->scrollTo(special);
+        QCoreApplication::processEvents();
+
+        const TStatementTrace trace(Module->Database());
+        QVERIFY(trace.Tracing());
+        const QImage painted = grid->viewport()->grab().toImage();
+        grid->viewport()->repaint();
+        QCOMPARE(trace.Statements, QStringList {});
+        // The repaint did draw the special frequency in its colour.
+        QVERIFY(HoldsColour(painted, grid->visualRect(special).adjusted(1, 1, -1, -1), Qt::red));
+    }
+
+    // The audio chart's marker is the grid's current row, moved by the keys while the grid paints nothing.
+    void markerFollowsTheCurrentRowWithoutARepaint()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        QTableView* grid = Form->FrequencyLogDBGrid;
+        const int frequency = ColumnOf(view, "Frequency");
+        const int special = view->RowOf(145500000), plain = view->RowOf(27555000);
+        grid->setUpdatesEnabled(false);
+        const auto enable = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
+        grid->setFocus();
+        grid->setCurrentIndex(view->index(plain, frequency));
+        QCOMPARE(Form->SelectedMarker.Frequency, 27555000);
+        const QColor highlighted = grid->palette().color(QPalette::HighlightedText);
+        QCOMPARE(Form->SelectedMarker.PenColour,
+            RGBColour(highlighted.red(), highlighted.green(), highlighted.blue()));
+
+        QTest::keyClick(grid, special > plain ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(grid->currentIndex().row(), special);
+        QCOMPARE(Form->SelectedMarker.Frequency, 145500000);
+        QCOMPARE(Form->SelectedMarker.PenColour, clRed);
+        QCOMPARE(Form->SelectedMarker.BrushColour, clRed);
+    }
+
+    // A colour changed in the special frequencies window shows in the log and on the marker.
+    void changedSpecialColourShowsInTheLog()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        QTableView* grid = Form->FrequencyLogDBGrid;
+        const int special = view->RowOf(145500000);
+        view->MakeCurrent(special);
+        QCOMPARE(Form->SelectedMarker.PenColour, clRed);
+        const QRect cell
+            = grid->visualRect(view->index(special, ColumnOf(view, "Frequency"))).adjusted(1, 1, -1, -1);
+
+        TSpecialFrequenciesForm specials(Module.get());
+        specials.Model()->Reopen();
+        specials.PickColour = [](TColor, QWidget*) -> std::optional<TColor> { return clBlue; };
+        specials.SpecialFrequenciesQuery_DBGrid->setCurrentIndex(
+            specials.Model()->index(0, specials.Model()->FieldIndex("DisplayColour")));
+        specials.SpecialFrequenciesQuery_DBGridEditButtonClick();
+
+        QTRY_COMPARE(Form->SelectedMarker.PenColour, clBlue);
+        QTRY_VERIFY(HoldsColour(grid->viewport()->grab().toImage(), cell, Qt::blue));
+        QVERIFY(!HoldsColour(grid->viewport()->grab().toImage(), cell, Qt::red));
     }
 
     void closingWithoutAPortAsksNothing()
