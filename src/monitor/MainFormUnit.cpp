@@ -1,12 +1,9 @@
 #include "monitor/MainFormUnit.h"
 
 #include "app/DataModuleUnit.h"
-#include "app/EventLogFormUnit.h"
 #include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
 #include "app/PlainWordsUnit.h"
-#include "app/SplashFormUnit.h"
-#include "app/VarnockApplicationUnit.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 #include "monitor/FrequencyLogUnit.h"
@@ -33,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -106,8 +104,9 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // Creation
 
-TVarnockMainForm::TVarnockMainForm(QWidget* parent)
+TVarnockMainForm::TVarnockMainForm(TDataModule1& dataModule, QWidget* parent)
     : QMainWindow(parent)
+    , FDataModule(dataModule)
 {
     setObjectName(QStringLiteral("VarnockMainForm"));
     setWindowTitle(QStringLiteral("Varnock"));
@@ -128,8 +127,6 @@ TVarnockMainForm::~TVarnockMainForm()
     RigctlServer.reset();
     Driver.reset();
     SetReceiverDeviceSource(nullptr);
-    if (SplashForm)
-        SplashForm->OnRefresh = nullptr;
     if (VarnockMainForm == this)
         VarnockMainForm = nullptr;
 }
@@ -143,7 +140,8 @@ QAction* TVarnockMainForm::MakeAction(const char* name, const char* caption, int
     SetHelpContext(action, helpContext);
     if (imageIndex >= 0)
         action->setIcon(ImageListIcon(imageIndex));
-    connect(action, &QAction::triggered, this, execute);
+    if (execute)
+        connect(action, &QAction::triggered, this, execute);
     return action;
 }
 
@@ -173,10 +171,8 @@ void TVarnockMainForm::CreateActions()
     AOR8200SearchAction
         = MakeAction("AOR8200SearchAction", "Searc&h", 14, 10021, &F::AOR8200SearchActionExecute);
     AOR8200ScanAction = MakeAction("AOR8200ScanAction", "Sca&n", 12, 10022, &F::AOR8200ScanActionExecute);
-    Radio_SearchBanks_Action = MakeAction(
-        "Radio_SearchBanks_Action", "Search &Banks", none, 10023, &F::Radio_SearchBanks_ActionExecute);
-    Radio_ScanBanks_Action
-        = MakeAction("Radio_ScanBanks_Action", "Scan Ban&ks", 14, 10024, &F::Radio_ScanBanks_ActionExecute);
+    Radio_SearchBanks_Action = MakeAction("Radio_SearchBanks_Action", "Search &Banks", none, 10023, nullptr);
+    Radio_ScanBanks_Action = MakeAction("Radio_ScanBanks_Action", "Scan Ban&ks", 14, 10024, nullptr);
     PlayWavesAction = MakeAction("PlayWavesAction", "PlayWaves", 1, 10043, &F::PlayWavesActionExecute);
     PlayWavesAction->setCheckable(true); // group 1: a toggle
     PlayWavesAction->setProperty("Tag", 0);
@@ -190,22 +186,18 @@ void TVarnockMainForm::CreateActions()
         "PurgeDeletedWavesAction", "PurgeDeletedWaves", 16, 10050, &F::PurgeDeletedWavesActionExecute);
     FindAOR8200Action
         = MakeAction("FindAOR8200Action", "&FindAOR8200", none, 10017, &F::FindAOR8200ActionExecute);
-    FrequencyLookupAction = MakeAction(
-        "FrequencyLookupAction", "Frequency &Lookup", none, noHelp, &F::FrequencyLookupActionExecute);
-    SpecialFrequenciesAction = MakeAction(
-        "SpecialFrequenciesAction", "&SpecialFrequencies", none, noHelp, &F::SpecialFrequenciesActionExecute);
+    FrequencyLookupAction = MakeAction("FrequencyLookupAction", "Frequency &Lookup", none, noHelp, nullptr);
+    SpecialFrequenciesAction
+        = MakeAction("SpecialFrequenciesAction", "&SpecialFrequencies", none, noHelp, nullptr);
     CheckForDuplicateScanMemoriesAction = MakeAction("CheckForDuplicateScanMemoriesAction",
         "CheckForD&uplicateScanMemories", none, 10025, &F::CheckForDuplicateScanMemoriesActionExecute);
     RecordOnAction = MakeAction("RecordOnAction", "RecordOnAction", none, noHelp, &F::RecordOnActionExecute);
     RecordOffAction
         = MakeAction("RecordOffAction", "RecordOffAction", none, noHelp, &F::RecordOffActionExecute);
     ShowHelpAction = MakeAction("ShowHelpAction", "Show&Help", none, 10028, &F::ShowHelpActionExecute);
-    EventLogShowAction
-        = MakeAction("EventLogShowAction", "&ShowEventLog", none, 10059, &F::EventLogShowActionExecute);
-    EventLogClearAction
-        = MakeAction("EventLogClearAction", "&ClearEventLog", 2, 10060, &F::EventLogClearActionExecute);
-    EventLogSaveAction
-        = MakeAction("EventLogSaveAction", "S&aveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
+    EventLogShowAction = MakeAction("EventLogShowAction", "&ShowEventLog", none, 10059, nullptr);
+    EventLogClearAction = MakeAction("EventLogClearAction", "&ClearEventLog", 2, 10060, nullptr);
+    EventLogSaveAction = MakeAction("EventLogSaveAction", "S&aveEventLog", 18, 10061, nullptr);
     About1 = MakeAction("About1", "&About", none, 10031, &F::About1Click);
     SettingsAction = MakeAction("SettingsAction", "&Settings...", none, noHelp, &F::SettingsActionExecute);
     ExitAction = MakeAction("ExitAction", "E&xit", none, noHelp, &F::ExitActionExecute);
@@ -607,38 +599,26 @@ void TVarnockMainForm::FormCreate()
     // 11
     qApp->setProperty("HelpFile", ProgramFile(QStringLiteral(".chm")));
     // 12
-    if (DataModule1 && DataModule1->GetOptionBoolean(QStringLiteral("SquelchRecordOn")))
+    if (FDataModule.GetOptionBoolean(QStringLiteral("SquelchRecordOn")))
         RecordOnAction->trigger();
-    if (DataModule1 && DataModule1->GetOptionBoolean(QStringLiteral("OutputAudioOn")))
+    if (FDataModule.GetOptionBoolean(QStringLiteral("OutputAudioOn")))
         AudioOnAction->trigger();
     // 13
     AnnouncementInterval = 0;
-    if (DataModule1) {
-        try {
-            AnnouncementInterval = DataModule1->GetOptionInteger(QStringLiteral("AnnouncementInterval"));
-        } catch (const std::exception& error) {
-            AddToEventLog(QStringLiteral("TVarnockMainForm.FormCreate ") + QString::fromUtf8(error.what()),
-                clRed, true);
-        }
+    try {
+        AnnouncementInterval = FDataModule.GetOptionInteger(QStringLiteral("AnnouncementInterval"));
+    } catch (const std::exception& error) {
+        AddToEventLog(
+            QStringLiteral("TVarnockMainForm.FormCreate ") + QString::fromUtf8(error.what()), clRed, true);
     }
     if (AnnouncementInterval <= 0)
         AnnouncementInterval = 23;
     // 14
-    if (DataModule1) {
-        QuonOptionsOn = DataModule1->GetOptionBoolean(QStringLiteral("QuonOptionsOn"));
-        SetAudioAutoSwitchOn(DataModule1->GetOptionBoolean(QStringLiteral("AudioAutoSwitchOn")));
-    }
-    SetAudioAutoSwitchOn(AudioAutoSwitchOn());
-    // 15
-    if (SplashForm)
-        SplashForm->OnRefresh = [this] { repaint(); };
-
-    if (TVarnockApplication* application = VarnockApp()) {
-        connect(application, &TVarnockApplication::ExceptionRaised, this,
-            &TVarnockMainForm::ApplicationEvents1Exception);
-    }
-    if (DataModule1) {
-        TFrequencyLogView* view = DataModule1->FrequencyLogView();
+    QuonOptionsOn = FDataModule.GetOptionBoolean(QStringLiteral("QuonOptionsOn"));
+    SetAudioAutoSwitchOn(FDataModule.GetOptionBoolean(QStringLiteral("AudioAutoSwitchOn")));
+    // 15: the application has the start-up window repaint this one.
+    {
+        TFrequencyLogView* view = FDataModule.FrequencyLogView();
         FrequencyLogDBGrid->setModel(view);
         FrequencyLogDBGrid->setSelectionModel(view->Cursor());
         // A reopened log (ordering, clearing) gets its columns back at their widths.
@@ -651,7 +631,7 @@ void TVarnockMainForm::FormCreate()
         // A row shown again after a store keeps its place but may hold new values.
         connect(view, &QAbstractItemModel::dataChanged, this, &TVarnockMainForm::FollowCurrentLogRow);
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::FollowCurrentLogRow);
-        connect(&DataModule1->SpecialFrequencyColours(), &TSpecialFrequencyColours::Changed, this, [this] {
+        connect(&FDataModule.SpecialFrequencyColours(), &TSpecialFrequencyColours::Changed, this, [this] {
             FollowCurrentLogRow();
             FrequencyLogDBGrid->viewport()->update();
         });
@@ -662,7 +642,7 @@ void TVarnockMainForm::FormCreate()
 
 void TVarnockMainForm::CreateDriver()
 {
-    Driver = std::make_unique<TDBAOR8200>(nullptr, DataModule1);
+    Driver = std::make_unique<TDBAOR8200>(nullptr, &FDataModule);
     Driver->SetCommPortNumber(0);
     Driver->SetOnSerialWrite([this](TAOR8200* sender, QString& text) { ShowSerialWrite(sender, text); });
     Driver->SetOnSerialRead([this](TAOR8200* sender, QString& text) { ShowSerialRead(sender, text); });
@@ -691,7 +671,7 @@ void TVarnockMainForm::FormShow()
     if (FirstShowDone)
         return;
     FirstShowDone = true;
-    RestoreFormLocation(this);
+    RestoreFormLocation(this, &FDataModule);
 }
 
 void TVarnockMainForm::FormCloseQuery(bool& canClose)
@@ -701,14 +681,12 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
     if (!ClosingStarted) {
         ClosingStarted = true;
         ClockTimer->stop();
-        if (DataModule1) {
-            DataModule1->SetOptionBoolean(QStringLiteral("SquelchRecordOn"), SquelchRecordOn());
-            // What the user chose, also when the sound server is away at this moment.
-            DataModule1->SetOptionBoolean(
-                QStringLiteral("OutputAudioOn"), AudioController() && AudioController()->OutputAudioWanted());
-            DataModule1->SetOptionInteger(QStringLiteral("AnnouncementInterval"), AnnouncementInterval);
-            DataModule1->SetOptionBoolean(QStringLiteral("AudioAutoSwitchOn"), AudioAutoSwitchOn());
-        }
+        FDataModule.SetOptionBoolean(QStringLiteral("SquelchRecordOn"), SquelchRecordOn());
+        // What the user chose, also when the sound server is away at this moment.
+        FDataModule.SetOptionBoolean(
+            QStringLiteral("OutputAudioOn"), AudioController() && AudioController()->OutputAudioWanted());
+        FDataModule.SetOptionInteger(QStringLiteral("AnnouncementInterval"), AnnouncementInterval);
+        FDataModule.SetOptionBoolean(QStringLiteral("AudioAutoSwitchOn"), AudioAutoSwitchOn());
         StopRecording();
         SetAudioOutput(false);
         SetAudioInput(false);
@@ -720,7 +698,7 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
                 Driver->PowerOff();
         }
     }
-    StoreFormLocation(this);
+    StoreFormLocation(this, &FDataModule);
 }
 
 void TVarnockMainForm::FormClose()
@@ -881,7 +859,7 @@ void TVarnockMainForm::FrequencyLogDBGridDrawColumnCell(
 
 std::optional<TColor> TVarnockMainForm::SpecialColourOf(std::int32_t frequency) const
 {
-    return DataModule1 ? DataModule1->SpecialFrequencyColours().ColourOf(frequency) : std::nullopt;
+    return FDataModule.SpecialFrequencyColours().ColourOf(frequency);
 }
 
 // The audio chart marks the log's current row in the colour the grid draws it selected.
@@ -964,15 +942,13 @@ bool TVarnockMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TVarnockMainForm::FrequencyLogDBGridTitleClick(int column)
 {
-    if (!DataModule1)
-        return;
-    const QString fieldName = DataModule1->FrequencyLogView()->FieldName(column);
+    const QString fieldName = FDataModule.FrequencyLogView()->FieldName(column);
     if (fieldName.isEmpty())
         return;
     // A second click on the same title turns the order round.
     LogOrderDescending = column == LogOrderColumn && !LogOrderDescending;
     LogOrderColumn = column;
-    DataModule1->OrderFrequencyLogBy(fieldName, LogOrderDescending);
+    FDataModule.OrderFrequencyLogBy(fieldName, LogOrderDescending);
     ShowLogOrder();
 }
 
@@ -1006,8 +982,7 @@ void TVarnockMainForm::ClearFrequencyLogActionExecute()
         != mrOk)
         return;
     const THourglass hourglass;
-    if (DataModule1)
-        DataModule1->ClearFrequencyLog();
+    FDataModule.ClearFrequencyLog();
     ClearCharts();
 }
 
@@ -1031,67 +1006,38 @@ void TVarnockMainForm::AOR8200DownActionExecute()
     Driver->SendCursorKey(char(31));
 }
 
-namespace {
-// The windows created hidden at start-up are found by their object names, so this window needs none of their
-// headers.
-QWidget* FormNamed(const char* name)
+bool TVarnockMainForm::Connected(void (TVarnockMainForm::*signal)()) const
 {
-    const QString objectName = QString::fromLatin1(name);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == objectName)
-            return widget;
-    }
-    return nullptr;
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
 }
 
-void ShowFormNamed(const char* name)
+void TVarnockMainForm::EndHold()
 {
-    if (QWidget* form = FormNamed(name)) {
-        form->show();
-        form->raise();
-        form->activateWindow();
-    }
+    FrequencyHeld = false;
+    HeldAnnouncement.clear();
+    NextAnnouncementTime = 0;
+    LongCommentPanel->clear();
 }
-
-// Runs the editor's StartScan or StartSearch; false when the editor is not there.
-bool RunEditorCommand(const char* formName, const char* command)
-{
-    QWidget* form = FormNamed(formName);
-    return form && QMetaObject::invokeMethod(form, command, Qt::DirectConnection);
-}
-} // namespace
 
 void TVarnockMainForm::AOR8200ScanActionExecute()
 {
     StopRecording();
     // Without the editor no bank is chosen: the receiver scans its linked banks.
-    if (!RunEditorCommand("ScanBankMemoriesForm", "StartScan"))
+    if (Connected(&TVarnockMainForm::ScanStartRequested))
+        Q_EMIT ScanStartRequested();
+    else
         Driver->StartMemoryScan(0);
-    FrequencyHeld = false;
-    HeldAnnouncement.clear();
-    NextAnnouncementTime = 0;
-    LongCommentPanel->clear();
+    EndHold();
 }
 
 void TVarnockMainForm::AOR8200SearchActionExecute()
 {
     StopRecording();
-    if (!RunEditorCommand("SearchBankMemoriesForm", "StartSearch"))
+    if (Connected(&TVarnockMainForm::SearchStartRequested))
+        Q_EMIT SearchStartRequested();
+    else
         Driver->StartSearch(0);
-    FrequencyHeld = false;
-    HeldAnnouncement.clear();
-    NextAnnouncementTime = 0;
-    LongCommentPanel->clear();
-}
-
-void TVarnockMainForm::Radio_SearchBanks_ActionExecute()
-{
-    ShowFormNamed("SearchBankMemoriesForm");
-}
-
-void TVarnockMainForm::Radio_ScanBanks_ActionExecute()
-{
-    ShowFormNamed("ScanBankMemoriesForm");
+    EndHold();
 }
 
 void TVarnockMainForm::FindAOR8200ActionExecute()
@@ -1099,16 +1045,6 @@ void TVarnockMainForm::FindAOR8200ActionExecute()
     FindAOR8200(*Driver, this);
     if (ReceiverMissing && Driver->GetCommPortNumber() != 0)
         ReceiverFound();
-}
-
-void TVarnockMainForm::FrequencyLookupActionExecute()
-{
-    ShowFormNamed("FrequencyLookupForm");
-}
-
-void TVarnockMainForm::SpecialFrequenciesActionExecute()
-{
-    ShowFormNamed("SpecialFrequenciesForm");
 }
 
 void TVarnockMainForm::ShowHelpActionExecute()
@@ -1124,9 +1060,7 @@ void TVarnockMainForm::ContextHelpActionExecute()
 
 void TVarnockMainForm::SettingsActionExecute()
 {
-    if (!DataModule1)
-        return;
-    TSettingsForm settings(*DataModule1, SystemSerialDevices(), ProgramVoiceNames(), this);
+    TSettingsForm settings(FDataModule, SystemSerialDevices(), ProgramVoiceNames(), this);
     settings.OnFind = [this, &settings](const QStringList& devices) {
         SetSerialPortTable(devices);
         FindAOR8200(*Driver, &settings);
@@ -1136,32 +1070,12 @@ void TVarnockMainForm::SettingsActionExecute()
     settings.exec();
     // The port table follows the stored option, whatever Find tried.
     SetSerialPortTable(
-        DataModule1->GetOptionString(SettingsOption::SerialPortDevices).split(u';', Qt::SkipEmptyParts));
+        FDataModule.GetOptionString(SettingsOption::SerialPortDevices).split(u';', Qt::SkipEmptyParts));
 }
 
 void TVarnockMainForm::ExitActionExecute()
 {
     close();
-}
-
-void TVarnockMainForm::EventLogShowActionExecute()
-{
-    if (!EventLogForm)
-        return;
-    EventLogForm->show();
-    EventLogForm->raise();
-}
-
-void TVarnockMainForm::EventLogClearActionExecute()
-{
-    if (EventLogForm)
-        EventLogForm->ClearLog();
-}
-
-void TVarnockMainForm::EventLogSaveActionExecute()
-{
-    if (EventLogForm)
-        EventLogForm->SaveLogAs();
 }
 
 QString TVarnockMainForm::AboutText()
@@ -1170,7 +1084,7 @@ QString TVarnockMainForm::AboutText()
     if (version.isEmpty())
         version = QStringLiteral("N/A");
     QStringList lines {QStringLiteral("Version ") + version,
-        QStringLiteral("Database Version ") + (DataModule1 ? DataModule1->DatabaseVersion() : QString())};
+        QStringLiteral("Database Version ") + FDataModule.DatabaseVersion()};
     try {
         if (Driver && Driver->GetCommPortNumber() != 0) {
             // The device path is what a user can check; the port number only indexes the port table.

@@ -400,9 +400,9 @@ void ReportCsvExport(
 // ---------------------------------------------------------------------------------------------------------------
 // The window
 
-TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1* dataModule, QWidget* parent)
+TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1& dataModule, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , DataModule(dataModule ? dataModule : DataModule1)
+    , DataModule(&dataModule)
 {
     setObjectName(QStringLiteral("SpecialFrequenciesForm"));
     setWindowTitle(QStringLiteral("SpecialFrequencies"));
@@ -419,15 +419,11 @@ TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1* dataModule, QWidg
     connect(FModel, &QSqlTableModel::beforeUpdate, this, reloadSoon);
     connect(FModel, &QSqlTableModel::beforeDelete, this, reloadSoon);
     resize(640, 302); // every column's title shows
-    if (!SpecialFrequenciesForm)
-        SpecialFrequenciesForm = this;
 }
 
 TSpecialFrequenciesForm::~TSpecialFrequenciesForm()
 {
-    StoreFormLocation(this);
-    if (SpecialFrequenciesForm == this)
-        SpecialFrequenciesForm = nullptr;
+    StoreFormLocation(this, DataModule);
 }
 
 void TSpecialFrequenciesForm::CreateControls()
@@ -488,7 +484,7 @@ void TSpecialFrequenciesForm::showEvent(QShowEvent* event)
 {
     if (!FirstShowDone) {
         FirstShowDone = true;
-        RestoreFormLocation(this);
+        RestoreFormLocation(this, DataModule);
     }
     QWidget::showEvent(event);
 }

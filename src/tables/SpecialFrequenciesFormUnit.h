@@ -77,8 +77,7 @@ void ReopenKeepingPlace(QTableView* grid, TLookupTableModel* model);
 class TSpecialFrequenciesForm : public QWidget {
     Q_OBJECT
 public:
-    // Without a data module the program's one (DataModule1) is used.
-    explicit TSpecialFrequenciesForm(TDataModule1* dataModule = nullptr, QWidget* parent = nullptr);
+    explicit TSpecialFrequenciesForm(TDataModule1& dataModule, QWidget* parent = nullptr);
     ~TSpecialFrequenciesForm() override;
 
     TSpecialFrequenciesTableModel* Model() const { return FModel; }
@@ -125,7 +124,7 @@ private:
     bool FirstShowDone = false;
 };
 
-// The window while it exists.
+// The window while it exists: the application's start-up reference, read by no window.
 extern TSpecialFrequenciesForm* SpecialFrequenciesForm;
 
 // The CSV file dialogs of the table windows: an empty text when the user cancels. Tests put their own in its

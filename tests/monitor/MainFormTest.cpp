@@ -142,7 +142,7 @@ private Q_SLOTS:
         Exec("INSERT INTO SpecialFrequenciesTable_ VALUES (145500000, 255, 0, 0, 0)"); // red
         Module->FrequencyLogQuery_->Open(Module->Database());
         TBoxAnswerer answerer;
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         StartUpBoxes = answerer.Answered;
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
@@ -190,12 +190,12 @@ private Q_SLOTS:
         Module->SetOptionInteger("AnnouncementInterval", 40);
         Module->SetOptionBoolean("QuonOptionsOn", true);
         TBoxAnswerer answerer;
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         QCOMPARE(Form->AnnouncementInterval, 40);
         QVERIFY(Form->QuonOptionsOn);
         Form.reset();
         Module->SetOptionInteger("AnnouncementInterval", -5);
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         QCOMPARE(Form->AnnouncementInterval, 23);
     }
 
@@ -373,7 +373,7 @@ private Q_SLOTS:
         const QRect cell
             = grid->visualRect(view->index(special, ColumnOf(view, "Frequency"))).adjusted(1, 1, -1, -1);
 
-        TSpecialFrequenciesForm specials(Module.get());
+        TSpecialFrequenciesForm specials(*Module);
         specials.Model()->Reopen();
         specials.PickColour = [](TColor, QWidget*) -> std::optional<TColor> { return clBlue; };
         specials.SpecialFrequenciesQuery_DBGrid->setCurrentIndex(

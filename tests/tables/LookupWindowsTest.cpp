@@ -23,7 +23,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -132,7 +131,7 @@ struct LookupRig {
         Exec(*tables, "INSERT INTO FrequencyLookupTable_ VALUES (118100000, 2, 'TWR', 'Tower')");
         Exec(*tables, "INSERT INTO FrequencyLookupTable_ VALUES (121500000, 2, 'GUARD', 'Guard')");
         Exec(*tables, "INSERT INTO FrequencyLookupTable_ VALUES (145500000, 1, 'CALL', 'Calling')");
-        form = std::make_unique<TFrequencyLookupForm>(rx.driver.get(), tables.get());
+        form = std::make_unique<TFrequencyLookupForm>(*rx.driver, *tables);
         form->Model()->Reopen();
         form->Pause = [](int) {};
         form->ShowScanBank = [this](char bank) { shownBanks << bank; };
@@ -326,7 +325,9 @@ private Q_SLOTS:
     void markingTwoRowsRedDrawsThemRed()
     {
         LookupRig rig;
-        TSpecialFrequenciesForm specials(rig.tables.get());
+        TSpecialFrequenciesForm specials(*rig.tables);
+        QObject::connect(rig.form.get(), &TFrequencyLookupForm::SpecialFrequenciesWritten, &specials,
+            &TSpecialFrequenciesForm::Refresh); // as the application wires them
         rig.SelectRows({0, 2});
         TModalHand hand([](TSpecialFrequencyAttributesForm* dialog) {
             QCOMPARE(dialog->PanelColour(), RGBColour(128, 128, 128));
@@ -427,9 +428,9 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (145500000, 255, 0, 0, 0)");
-        TSpecialFrequenciesForm specials(rig.tables.get());
-        SpecialFrequenciesForm = &specials;
-        const auto restore = qScopeGuard([] { SpecialFrequenciesForm = nullptr; });
+        TSpecialFrequenciesForm specials(*rig.tables);
+        QObject::connect(rig.form.get(), &TFrequencyLookupForm::SpecialFrequenciesWritten, &specials,
+            &TSpecialFrequenciesForm::Refresh); // as the application wires them
         TSpecialFrequenciesTableModel& model = *specials.Model();
         model.Reopen();
         QVERIFY(model.insertRow(1));
@@ -515,7 +516,7 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 8421504, 0, 0, 0)");
-        TSpecialFrequenciesForm form(rig.tables.get());
+        TSpecialFrequenciesForm form(*rig.tables);
         form.Model()->Reopen();
         QList<TColor> initials;
         form.PickColour = [&initials](TColor initial, QWidget*) -> std::optional<TColor> {
@@ -540,7 +541,7 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 255, 0, 1, 0)");
-        TSpecialFrequenciesForm form(rig.tables.get());
+        TSpecialFrequenciesForm form(*rig.tables);
         form.Model()->Reopen();
         form.SpecialFrequenciesQuery_DBGrid->setCurrentIndex(form.Model()->index(0, 0));
         QCOMPARE(form.LongCommentPanel->text(), QString("Tower"));
@@ -553,7 +554,7 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 255, 0, 1, 0)");
-        TSpecialFrequenciesForm form(rig.tables.get());
+        TSpecialFrequenciesForm form(*rig.tables);
         TSpecialFrequenciesTableModel& model = *form.Model();
         model.Reopen();
         QVERIFY(model.insertRow(1));
