@@ -255,8 +255,7 @@ bool TFrequencyLookupForm::FrequencyLookupQuery_DBGridDrawColumnCell(
         if (field == QLatin1String("Frequency")) {
             const auto frequency = std::int32_t(value.toLongLong());
             QColor colour = textColour;
-            if (const auto special
-                = DataModule ? DataModule->SpecialFrequencyColours().ColourOf(frequency) : std::nullopt)
+            if (const auto special = DataModule->SpecialFrequencyColours().ColourOf(frequency))
                 colour = QColor(RedOf(*special), GreenOf(*special), BlueOf(*special));
             DrawCellText(painter, option, FormatFrequency(frequency), colour);
             return true;

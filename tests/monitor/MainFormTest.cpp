@@ -2,6 +2,7 @@
 // cursor and special colour, closing without a port, the status bar fed from a worker thread, the About text
 // and the help window.
 
+#include "../app/StatementTrace.h"
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "app/DataModuleUnit.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -33,8 +33,6 @@
 
 #include <memory>
 #include <thread>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -79,39 +77,6 @@ bool HoldsColour(const QImage& image, const QRect& region, QColor colour)
     }
     return false;
 }
-
-// Every statement the connection starts while it exists, with its SQL (SQLite's own trace, so nothing that
-// reaches the database past Qt's classes goes unseen).
-class TStatementTrace {
-public:
-    explicit TStatementTrace(const QSqlDatabase& database)
-    {
-        const QVariant handle = database.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            Connection = *static_cast<sqlite3* const*>(handle.constData());
-        if (Connection)
-            sqlite3_trace_v2(Connection, SQLITE_TRACE_STMT, &TStatementTrace::Started, this);
-    }
-    ~TStatementTrace()
-    {
-        if (Connection)
-            sqlite3_trace_v2(Connection, 0, nullptr, nullptr);
-    }
-    TStatementTrace(const TStatementTrace&) = delete;
-    TStatementTrace& operator=(const TStatementTrace&) = delete;
-
-    bool Tracing() const { return Connection != nullptr; }
-    QStringList Statements;
-
-private:
-    static int Started(unsigned, void* context, void* statement, void*)
-    {
-        static_cast<TStatementTrace*>(context)->Statements
-            << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-        return 0;
-    }
-    sqlite3* Connection = nullptr;
-};
 
 } // namespace
 

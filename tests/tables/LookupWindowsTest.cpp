@@ -2,6 +2,7 @@
 // scan bank against the simulated receiver, marking rows special, the mode pop-up, drawing failures, the
 // colour cell, the long comment panel and a duplicate typed into the grid.
 
+#include "../app/StatementTrace.h"
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "../receiver/SimulatedReceiver.h"
@@ -11,6 +12,7 @@
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
+#include "tables/SpecialFrequencyColoursUnit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -346,6 +348,25 @@ private Q_SLOTS:
         };
         QVERIFY(HasPixel(DrawnCell(draw, rig.form->Model()->index(0, 0), &rig.Grid()), Qt::red));
         QVERIFY(!HasPixel(DrawnCell(draw, rig.form->Model()->index(1, 0), &rig.Grid()), Qt::red));
+    }
+
+    // The grid paints the special colours from the data module's cache: a repaint starts no statement, and
+    // a row marked special shows in its colour at the next one.
+    void repaintingTheGridRunsNoQuery()
+    {
+        LookupRig rig;
+        Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (121500000, 255, 0, 0, 0)");
+        rig.tables->SpecialFrequencyColours().Reload();
+        rig.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        QTableView& grid = rig.Grid();
+        const QRect special = grid.visualRect(rig.form->Model()->index(1, 0)).adjusted(1, 1, -1, -1);
+        const TStatementTrace trace(rig.tables->Database());
+        QVERIFY(trace.Tracing());
+        const QImage painted = grid.viewport()->grab().toImage();
+        QCOMPARE(trace.Statements, QStringList {});
+        QVERIFY(HasPixel(painted.copy(special), Qt::red));
+        QVERIFY(!HasPixel(painted.copy(grid.visualRect(rig.form->Model()->index(0, 0))), Qt::red));
     }
 
     // ---- the mode column
