@@ -108,7 +108,7 @@ int main(int argc, char** argv)
             AnswerNegatively(modal);
     });
     answerer.start(20);
-    auto window = std::make_unique<TVarnockMainForm>();
+    auto window = std::make_unique<TVarnockMainForm>(*dataModule);
     answerer.stop();
     window->show();
     QApplication::processEvents();

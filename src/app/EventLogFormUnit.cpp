@@ -105,8 +105,10 @@ QByteArray EventLogRtf(const std::vector<EventLogLine>& lines)
     return rtf;
 }
 
-TEventLogForm::TEventLogForm(QAction* clearAction, QAction* saveAction, QWidget* parent)
+TEventLogForm::TEventLogForm(
+    TDataModule1* dataModule, QAction* clearAction, QAction* saveAction, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , DataModule(dataModule)
 {
     setObjectName(QStringLiteral("EventLogForm"));
     setWindowTitle(QStringLiteral("EventLog"));
@@ -141,7 +143,6 @@ TEventLogForm::TEventLogForm(QAction* clearAction, QAction* saveAction, QWidget*
     BindButton(ClearEventLogButton, clearAction, this, &TEventLogForm::ClearLog);
     BindButton(SaveEventLogButton, saveAction, this, &TEventLogForm::SaveLogAs);
 
-    EventLogForm = this;
     SetEventLogBeeper([] { QApplication::beep(); });
     SetEventLogSink(this);
 }
@@ -149,9 +150,7 @@ TEventLogForm::TEventLogForm(QAction* clearAction, QAction* saveAction, QWidget*
 TEventLogForm::~TEventLogForm()
 {
     SetEventLogSink(nullptr);
-    StoreFormLocation(this);
-    if (EventLogForm == this)
-        EventLogForm = nullptr;
+    StoreFormLocation(this, DataModule);
 }
 
 int TEventLogForm::LineCount() const
@@ -253,7 +252,7 @@ void TEventLogForm::showEvent(QShowEvent* event)
 {
     if (!FirstShowDone) {
         FirstShowDone = true;
-        RestoreFormLocation(this);
+        RestoreFormLocation(this, DataModule);
     }
     QWidget::showEvent(event);
 }

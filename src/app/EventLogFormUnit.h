@@ -12,6 +12,7 @@
 class QAction;
 class QPlainTextEdit;
 class QPushButton;
+class TDataModule1;
 
 class TEventLogForm : public QWidget, private EventLogSink {
     Q_OBJECT
@@ -19,9 +20,10 @@ public:
     static constexpr int MaximumLines = 10000;
 
     // The buttons trigger the main window's actions when given, else this window's own operations. The window
-    // registers as the log's sink, so the lines logged before it existed appear at once.
-    explicit TEventLogForm(
-        QAction* clearAction = nullptr, QAction* saveAction = nullptr, QWidget* parent = nullptr);
+    // registers as the log's sink, so the lines logged before it existed appear at once. Its placement is
+    // kept in the data module when one is given.
+    explicit TEventLogForm(TDataModule1* dataModule = nullptr, QAction* clearAction = nullptr,
+        QAction* saveAction = nullptr, QWidget* parent = nullptr);
     ~TEventLogForm() override;
 
     void ClearLog();
@@ -50,6 +52,7 @@ private:
     static constexpr int RepaintIntervalMs = 40;
     QElapsedTimer LastRepaint;
 
+    TDataModule1* DataModule;
     bool FirstShowDone = false;
     int LineTotal = 0; // the document always holds one block, empty or not
 };
@@ -57,5 +60,5 @@ private:
 // One paragraph per line, each in its own colour.
 QByteArray EventLogRtf(const std::vector<EventLogLine>& lines);
 
-// The window while it exists.
+// The window while it exists: the application's start-up reference, read by no window.
 extern TEventLogForm* EventLogForm;

@@ -6,20 +6,20 @@
 #include <QScreen>
 #include <QWidget>
 
-void StoreFormLocation(QWidget* form)
+void StoreFormLocation(QWidget* form, TDataModule1* dataModule)
 {
-    if (!form || form->objectName().isEmpty() || !DataModule1)
+    if (!form || form->objectName().isEmpty() || !dataModule)
         return;
-    DataModule1->SetStoredFormLocation(
+    dataModule->SetStoredFormLocation(
         form->objectName(), {form->x(), form->y(), form->width(), form->height()});
 }
 
-void RestoreFormLocation(QWidget* form)
+void RestoreFormLocation(QWidget* form, TDataModule1* dataModule)
 {
-    if (!form || form->objectName().isEmpty() || !DataModule1)
+    if (!form || form->objectName().isEmpty() || !dataModule)
         return;
     FormLocation location;
-    DataModule1->GetStoredFormLocation(form->objectName(), location);
+    dataModule->GetStoredFormLocation(form->objectName(), location);
     if (location.Width <= 0 || location.Height <= 0)
         return;
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -27,4 +27,14 @@ void RestoreFormLocation(QWidget* form)
         location = ClampFormLocation(location, screen->geometry().size());
     form->move(location.Left, location.Top);
     form->resize(location.Width, location.Height);
+}
+
+void StoreFormLocation(QWidget* form)
+{
+    StoreFormLocation(form, DataModule1);
+}
+
+void RestoreFormLocation(QWidget* form)
+{
+    RestoreFormLocation(form, DataModule1);
 }

@@ -5,6 +5,7 @@
 #include "app/SplashFormUnit.h"
 #include "data/DataModuleUnit.h"
 #include "monitor/MainFormUnit.h"
+#include "receiver/DBAOR8200Unit.h"
 #include "receiver/ReportedActivityUnit.h"
 #include "receiver/SerialCommUnit.h"
 #include "support/EventLogUnit.h"
@@ -17,6 +18,7 @@
 #include "tables/SpecialFrequenciesFormUnit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -64,8 +66,19 @@ void TVarnockApplication::SetMainForm(QWidget* form)
     MainFormWindow = form;
 }
 
+namespace {
+// A window created hidden, brought up by a command.
+void ShowWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
 // The creation order of the program; the data module outlives every window because it is destroyed after
-// them.
+// them. This is the one place that knows every window: each is given what it works on (the data module, the
+// driver the main window owns) and the windows it reaches are wired here, with connect.
 void TVarnockApplication::CreateForms()
 {
     CreateForm(SplashForm);
@@ -79,37 +92,69 @@ void TVarnockApplication::CreateForms()
     reporter.Error = [](const QString& message) {
         ShowMessageAtControl(message, TMsgDlgType::mtError, MsgDlgBtn::mbOK, nullptr, 0);
     };
-    CreateForm(DataModule1, std::move(reporter));
+    TDataModule1& data = *CreateForm(DataModule1, std::move(reporter));
     // Port numbers name the devices of this option when it is set (a simulator, an unusual adapter).
     SetSerialPortTable(
-        DataModule1->GetOptionString(QStringLiteral("SerialPortDevices")).split(u';', Qt::SkipEmptyParts));
+        data.GetOptionString(QStringLiteral("SerialPortDevices")).split(u';', Qt::SkipEmptyParts));
 
-    CreateForm(VarnockMainForm);
-    SetMainForm(VarnockMainForm);
+    TVarnockMainForm& main = *CreateForm(VarnockMainForm, data);
+    SetMainForm(&main);
+    connect(&main, &TVarnockMainForm::FormClosed, this, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(
-        VarnockMainForm, &TVarnockMainForm::FormClosed, this, &QCoreApplication::quit, Qt::QueuedConnection);
+        this, &TVarnockApplication::ExceptionRaised, &main, &TVarnockMainForm::ApplicationEvents1Exception);
+    // The start-up window, as the progress window of long transfers, has the main window repainted.
+    SplashForm->OnRefresh = [window = QPointer<TVarnockMainForm>(&main)] {
+        if (window)
+            window->repaint();
+    };
+    // The main window creates and owns the driver; the other windows are given it. It is there until the main
+    // window closes, which ends the program.
+    TDBAOR8200& driver = *main.Driver;
 
     // Then, hidden: the scan bank editor, the search bank editor, the lookup window, the special frequencies
     // window and the attributes dialog (in this order, as they come), and last the event log window.
-    CreateForm(ScanBankMemoriesForm);
+    TScanBankMemoriesForm& scan = *CreateForm(ScanBankMemoriesForm);
     // The scan editor's recall notice offers again what the main window's squelch reports showed.
-    const QPointer<TVarnockMainForm> main = VarnockMainForm;
-    ScanBankMemoriesForm->SetActivityLink({
-        [main] { return main ? main->LastReportedActivity() : TReportedActivity {}; },
-        [main](const TReportedActivity& activity) {
-            if (main)
-                main->ResumeReportedActivity(activity);
+    const QPointer<TVarnockMainForm> mainWindow = &main;
+    scan.SetActivityLink({
+        [mainWindow] { return mainWindow ? mainWindow->LastReportedActivity() : TReportedActivity {}; },
+        [mainWindow](const TReportedActivity& activity) {
+            if (mainWindow)
+                mainWindow->ResumeReportedActivity(activity);
         },
     });
-    CreateForm(SearchBankMemoriesForm);
-    CreateForm(FrequencyLookupForm);
-    CreateForm(SpecialFrequenciesForm);
-    CreateForm(SpecialFrequencyAttributesForm, FrequencyLookupForm);
-    InstallCsvFileMenu(VarnockMainForm);
-    CreateForm(EventLogForm, VarnockMainForm->EventLogClearAction, VarnockMainForm->EventLogSaveAction);
+    TSearchBankMemoriesForm& search = *CreateForm(SearchBankMemoriesForm);
+    TFrequencyLookupForm& lookup = *CreateForm(FrequencyLookupForm, driver, data);
+    TSpecialFrequenciesForm& special = *CreateForm(SpecialFrequenciesForm, data);
+    TSpecialFrequencyAttributesForm& attributes = *CreateForm(SpecialFrequencyAttributesForm, &lookup);
+    InstallCsvFileMenu(main.FileMenu, &main, data, lookup, special);
+    TEventLogForm& eventLog
+        = *CreateForm(EventLogForm, &data, main.EventLogClearAction, main.EventLogSaveAction);
+
+    // The main window's commands on the other windows.
+    connect(&main, &TVarnockMainForm::ScanStartRequested, &scan, &TScanBankMemoriesForm::StartScan);
+    connect(&main, &TVarnockMainForm::SearchStartRequested, &search, &TSearchBankMemoriesForm::StartSearch);
+    const auto shows = [this](QAction* action, QWidget* window) {
+        connect(action, &QAction::triggered, window, [window] { ShowWindow(window); });
+    };
+    shows(main.Radio_ScanBanks_Action, &scan);
+    shows(main.Radio_SearchBanks_Action, &search);
+    shows(main.FrequencyLookupAction, &lookup);
+    shows(main.SpecialFrequenciesAction, &special);
+    shows(main.EventLogShowAction, &eventLog);
+    connect(main.EventLogClearAction, &QAction::triggered, &eventLog, &TEventLogForm::ClearLog);
+    connect(main.EventLogSaveAction, &QAction::triggered, &eventLog, &TEventLogForm::SaveLogAs);
+    // The lookup window's commands on the others.
+    lookup.ShowScanBank = [window = QPointer<TScanBankMemoriesForm>(&scan)](char bank) {
+        if (window)
+            window->ShowBank(bank);
+    };
+    lookup.SetAttributesForm(&attributes);
+    connect(&lookup, &TFrequencyLookupForm::SpecialFrequenciesWritten, &special,
+        &TSpecialFrequenciesForm::Refresh);
 
     SplashForm->hide();
-    VarnockMainForm->show();
+    main.show();
 }
 
 namespace {

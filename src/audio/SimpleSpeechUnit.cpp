@@ -1,6 +1,5 @@
 #include "audio/SimpleSpeechUnit.h"
 
-#include "data/DataModuleUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,7 +114,7 @@ QString PreferredVoiceName(const QStringList& voiceNames)
     return voiceNames.contains(PreferredVoice) ? PreferredVoice : QString();
 }
 
-TSimpleSpeech::TSimpleSpeech(QObject* parent)
+TSimpleSpeech::TSimpleSpeech(const QString& configured, QObject* parent)
     : QObject(parent)
 {
     if (ProgramVoice != nullptr) {
@@ -129,9 +128,6 @@ TSimpleSpeech::TSimpleSpeech(QObject* parent)
     IsProgramVoice = true;
     FSampleRate = rate;
     espeak_SetSynthCallback(CollectSamples);
-    // The voice chosen in the settings when it is installed, else the program's own choice.
-    const QString configured
-        = DataModule1 ? DataModule1->GetOptionString(QStringLiteral("SpeechVoice")) : QString();
     const QString preferred = VoiceNames().contains(configured) && !configured.isEmpty()
         ? configured
         : PreferredVoiceName(VoiceNames());

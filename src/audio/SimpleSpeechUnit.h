@@ -26,9 +26,10 @@ QString PreferredVoiceName(const QStringList& voiceNames);
 class TSimpleSpeech : public QObject {
     Q_OBJECT
 public:
-    // Starts the synthesiser (once per process) and chooses the voice. Only the first module alive speaks; it
-    // also serves Speak().
-    explicit TSimpleSpeech(QObject* parent = nullptr);
+    // Starts the synthesiser (once per process) and chooses the voice: the configured one (the option
+    // "SpeechVoice") when it is installed, else the program's own choice. Only the first module alive speaks;
+    // it also serves Speak().
+    explicit TSimpleSpeech(const QString& configuredVoice = {}, QObject* parent = nullptr);
     ~TSimpleSpeech() override;
 
     bool HasVoice() const { return VoiceReady; }

@@ -27,6 +27,7 @@
 
 class QSqlError;
 struct TSquelchReport;
+class TSpecialFrequencyColours;
 
 // How start-up steps and problems reach the user; any hook may be left empty.
 struct TDataModuleReporter {
@@ -106,6 +107,11 @@ public:
         std::int32_t frequency, int& receiveMode, QString& shortComment, QString& longComment);
     bool GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
         bool& makeAudioFilesReadOnly, bool& holdOnSquelch, bool& switchAudioOn);
+
+    // ---- Special frequency colours (SpecialFrequencyColoursUnit.h) ----
+    // Every special frequency's colour, read at first use and owned by the data module; the grids paint from
+    // it. Whoever writes the special frequencies table reloads it.
+    TSpecialFrequencyColours& SpecialFrequencyColours();
 
     // ---- Memories, banks, pass frequencies, groups (MemoryTablesStoreUnit.h) ----
     // Banks are keyed by the letter's character code; readers return true when the row exists (the scan bank
@@ -197,6 +203,7 @@ private:
     QString ConnectionName;
     // Made once the connection is open; let go of before it closes.
     std::unique_ptr<TStores> Stores;
+    TSpecialFrequencyColours* SpecialColours = nullptr; // a child, made at first use
 };
 
 // The one data module of the running program (set while it exists).

@@ -28,12 +28,10 @@ std::unique_ptr<TAudioCaptureDevice> NextCaptureDevice;
 std::unique_ptr<TAudioOutputDevice> NextOutputDevice;
 
 // An option of 0 to 2000 milliseconds; absent or unreadable reads as the default.
-int RollOption(const char* name)
+int RollOption(const TDataModule1& dataModule, const char* name)
 {
-    if (!DataModule1)
-        return DefaultRollMs;
     bool ok = false;
-    const int value = DataModule1->GetOptionString(QLatin1String(name)).trimmed().toInt(&ok);
+    const int value = dataModule.GetOptionString(QLatin1String(name)).trimmed().toInt(&ok);
     return ok ? std::clamp(value, 0, MaxRollMs) : DefaultRollMs;
 }
 
@@ -137,14 +135,14 @@ bool TVarnockMainForm::StartRecording(const QString& fileName)
 
 bool TVarnockMainForm::StartPeriodRecording(const QString& fileName, TDateTime opening)
 {
-    const qint64 preRollUs = qint64(RollOption("RecordPreRollMs")) * 1000;
+    const qint64 preRollUs = qint64(RollOption(FDataModule, "RecordPreRollMs")) * 1000;
     return AudioController()->StartRecording(fileName, MomentUs(opening) - preRollUs);
 }
 
 void TVarnockMainForm::StopPeriodRecording(TDateTime closing)
 {
     // A period ended without a closing report (receiver lost, reports switched off) keeps its post-roll too.
-    const qint64 postRollUs = qint64(RollOption("RecordPostRollMs")) * 1000;
+    const qint64 postRollUs = qint64(RollOption(FDataModule, "RecordPostRollMs")) * 1000;
     AudioController()->StopRecordingAt(MomentUs(closing) + postRollUs);
 }
 
@@ -186,8 +184,7 @@ void TVarnockMainForm::FormCreateRecordingDirectory()
         AudioToggleAction->setChecked(controller->OutputAudioWanted());
     });
 
-    const QString option
-        = DataModule1 ? DataModule1->GetOptionString(QStringLiteral("RecordedWaveFileDirectory")) : QString();
+    const QString option = FDataModule.GetOptionString(QStringLiteral("RecordedWaveFileDirectory"));
     controller->SetupRecordingDirectory(option);
 }
 

@@ -405,9 +405,7 @@ void TVarnockMainForm::LoadSeries()
         BuildAudioChart(*this, *ChartsState);
         BuildActivityChart(*this, *ChartsState);
     }
-    if (!DataModule1)
-        return;
-    const QSqlDatabase database = DataModule1->Database();
+    const QSqlDatabase database = FDataModule.Database();
     const auto load = [&](const QString& table, auto&& use) {
         try {
             use(TChartSeriesStore(database).LoadSeriesPoints(table));
@@ -424,8 +422,7 @@ void TVarnockMainForm::LoadSeries()
             bool hold = false;
             bool switchOn = false;
             TColor colour = DistributionSeriesColour;
-            if (DataModule1->GetSpecialFrequencyAttributes(
-                    frequency, displayColour, readOnly, hold, switchOn))
+            if (FDataModule.GetSpecialFrequencyAttributes(frequency, displayColour, readOnly, hold, switchOn))
                 colour = displayColour;
             ChartsState->Bars.Add(p.x(), p.y(), colour);
         }
@@ -442,12 +439,12 @@ void TVarnockMainForm::LoadSeries()
 
 void TVarnockMainForm::SaveSeries()
 {
-    if (!ChartsState || !DataModule1)
+    if (!ChartsState)
         return;
     std::vector<QPointF> bars;
     for (const TDistributionBar& bar : ChartsState->Bars.Bars())
         bars.emplace_back(bar.X, bar.Y);
-    const QSqlDatabase database = DataModule1->Database();
+    const QSqlDatabase database = FDataModule.Database();
     const auto save = [&](const QString& table, const std::vector<QPointF>& points) {
         try {
             TChartSeriesStore(database).SaveSeriesPoints(table, points);
@@ -511,8 +508,7 @@ void TVarnockMainForm::DistributionBarClick(int index)
     int receiveMode = -1;
     QString shortComment;
     QString longComment;
-    const bool found = DataModule1
-        && DataModule1->LookupFrequency(BarFrequency(bar), receiveMode, shortComment, longComment);
+    const bool found = FDataModule.LookupFrequency(BarFrequency(bar), receiveMode, shortComment, longComment);
     QChart* chart = ChartsState->Audio;
     chart->setTitleBrush(bar.Colour == DistributionSeriesColour ? QColor(Qt::black) : ToQColor(bar.Colour));
     chart->setTitle(DistributionBarTitle(bar, found, shortComment, longComment));

@@ -218,14 +218,14 @@ TColor ShowPlaybackComments(
     try {
         int receiveMode = -1;
         QString shortComment;
-        if (DataModule1 && DataModule1->LookupFrequency(frequency, receiveMode, shortComment, longComment))
+        TDataModule1& dataModule = form.DataModule();
+        if (dataModule.LookupFrequency(frequency, receiveMode, shortComment, longComment))
             caption += QStringLiteral("  ") + shortComment;
         quint32 displayColour = 0;
         bool readOnly = false;
         bool hold = false;
         bool switchOn = false;
-        if (DataModule1
-            && DataModule1->GetSpecialFrequencyAttributes(frequency, displayColour, readOnly, hold, switchOn))
+        if (dataModule.GetSpecialFrequencyAttributes(frequency, displayColour, readOnly, hold, switchOn))
             colour = displayColour;
         form.PlayWavesAction->setText(caption);
         QPalette panel = form.LongCommentPanel->palette();

@@ -23,12 +23,10 @@ void TVarnockMainForm::CreateRigctlServer()
     RigctlServer = std::make_unique<TRigctlServer>(Driver.get());
     connect(RigctlServer.get(), &TRigctlServer::ClientCountChanged, this, &TVarnockMainForm::ShowRigctlPanel);
     int port = 0;
-    if (DataModule1) {
-        try {
-            port = DataModule1->GetOptionInteger(PortOption);
-        } catch (const std::exception& error) {
-            AddToEventLog(PortOption + QLatin1Char(' ') + QString::fromUtf8(error.what()), clRed, false);
-        }
+    try {
+        port = FDataModule.GetOptionInteger(PortOption);
+    } catch (const std::exception& error) {
+        AddToEventLog(PortOption + QLatin1Char(' ') + QString::fromUtf8(error.what()), clRed, false);
     }
     if (port > 0 && port <= 65535) {
         RigctlPort = port;
@@ -43,10 +41,9 @@ void TVarnockMainForm::SetRigctlServerOn(bool on)
         return;
     if (!on) {
         RigctlServer->Stop();
-        if (DataModule1)
-            DataModule1->SetOptionInteger(PortOption, 0);
+        FDataModule.SetOptionInteger(PortOption, 0);
     } else {
-        const QString text = DataModule1 ? DataModule1->GetOptionString(AddressOption).trimmed() : QString();
+        const QString text = FDataModule.GetOptionString(AddressOption).trimmed();
         const QHostAddress address(text.isEmpty() ? DefaultAddress : text);
         QString error;
         if (address.isNull()) {
@@ -58,8 +55,8 @@ void TVarnockMainForm::SetRigctlServerOn(bool on)
                               .arg(RigctlPort)
                               .arg(error),
                 clRed, false);
-        } else if (DataModule1) {
-            DataModule1->SetOptionInteger(PortOption, RigctlPort);
+        } else {
+            FDataModule.SetOptionInteger(PortOption, RigctlPort);
         }
     }
     ShowRigctlPanel();
@@ -103,7 +100,7 @@ void TVarnockMainForm::FeedRigctlServer(bool squelchOpen, std::uint8_t signalLev
     // The mode is looked up once per channel or search bank, at its opening.
     const QString source
         = isSearch ? QStringLiteral("search ") + QLatin1Char(bank) : MemoryName(bank, channel);
-    if (!squelchOpen || source == RigctlModeSource || !DataModule1)
+    if (!squelchOpen || source == RigctlModeSource)
         return;
     RigctlModeSource = source;
     int mode = -1;
@@ -116,12 +113,12 @@ void TVarnockMainForm::FeedRigctlServer(bool squelchOpen, std::uint8_t signalLev
         bool found = false;
         if (isSearch) {
             std::uint8_t attenuator = 0;
-            found = DataModule1->GetSearchData(
+            found = FDataModule.GetSearchData(
                 bank, lower, upper, step, autoMode, receiveMode, attenuator, text, isEmpty);
         } else {
             bool passFlag = false;
             bool attenuator = false;
-            found = DataModule1->ReadAOR8200MemoriesTable_(
+            found = FDataModule.ReadAOR8200MemoriesTable_(
                 bank, channel, isEmpty, passFlag, lower, step, autoMode, receiveMode, attenuator, text);
         }
         if (found && !isEmpty)

@@ -3,9 +3,9 @@
 
 #include "monitor/MainFormUnit.h"
 
-#include "data/DataModuleUnit.h"
 #include "audio/RecordingUnit.h"
 #include "audio/SimpleSpeechUnit.h"
+#include "data/DataModuleUnit.h"
 #include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/ReportedActivityUnit.h"
@@ -75,13 +75,14 @@ void TMainFormSquelchStateDeleter::operator()(TMainFormSquelchState* state) cons
 
 void TVarnockMainForm::FormCreateSquelch()
 {
-    if (!DataModule1 || !Driver)
-        throw std::logic_error("the squelch pipeline needs the data module and the driver");
+    if (!Driver)
+        throw std::logic_error("the squelch pipeline needs the driver");
     SquelchState.reset(new TMainFormSquelchState(*this));
     SquelchState->Pipeline
-        = std::make_unique<TSquelchPipeline>(*DataModule1, *Driver, SquelchState->Recorder);
+        = std::make_unique<TSquelchPipeline>(FDataModule, *Driver, SquelchState->Recorder);
     if (!Speak(QString(), SpeakAsync | SpeakPurgeBeforeSpeak))
-        SquelchState->Speech = std::make_unique<TSimpleSpeech>();
+        SquelchState->Speech
+            = std::make_unique<TSimpleSpeech>(FDataModule.GetOptionString(QStringLiteral("SpeechVoice")));
 
     TSquelchPipeline* pipeline = SquelchState->Pipeline.get();
     connect(pipeline, &TSquelchPipeline::SquelchLevelChanged, this, [this](int level) {

@@ -1,10 +1,9 @@
 #include "monitor/MainFormUnit.h"
 
 #include "app/EventLogFormUnit.h"
+#include "support/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
 #include "app/PlainWordsUnit.h"
-#include "app/SplashFormUnit.h"
-#include "app/VarnockApplicationUnit.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 #include "data/DataModuleUnit.h"
@@ -23,6 +22,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "support/TQuonAnalogueClockUnit.h"
 #include "support/VersionInfoUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -106,8 +107,9 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // Creation
 
-TVarnockMainForm::TVarnockMainForm(QWidget* parent)
+TVarnockMainForm::TVarnockMainForm(TDataModule1& dataModule, QWidget* parent)
     : QMainWindow(parent)
+    , FDataModule(dataModule)
 {
     setObjectName(QStringLiteral("VarnockMainForm"));
     setWindowTitle(QStringLiteral("Varnock"));
@@ -128,8 +130,6 @@ TVarnockMainForm::~TVarnockMainForm()
     RigctlServer.reset();
     Driver.reset();
     SetReceiverDeviceSource(nullptr);
-    if (SplashForm)
-        SplashForm->OnRefresh = nullptr;
     if (VarnockMainForm == this)
         VarnockMainForm = nullptr;
 }
@@ -143,7 +143,8 @@ QAction* TVarnockMainForm::MakeAction(const char* name, const char* caption, int
     SetHelpContext(action, helpContext);
     if (imageIndex >= 0)
         action->setIcon(ImageListIcon(imageIndex));
-    connect(action, &QAction::triggered, this, execute);
+    if (execute)
+        connect(action, &QAction::triggered, this, execute);
     return action;
 }
 
@@ -173,10 +174,8 @@ void TVarnockMainForm::CreateActions()
     AOR8200SearchAction
         = MakeAction("AOR8200SearchAction", "Searc&h", 14, 10021, &F::AOR8200SearchActionExecute);
     AOR8200ScanAction = MakeAction("AOR8200ScanAction", "Sca&n", 12, 10022, &F::AOR8200ScanActionExecute);
-    Radio_SearchBanks_Action = MakeAction(
-        "Radio_SearchBanks_Action", "Search &Banks", none, 10023, &F::Radio_SearchBanks_ActionExecute);
-    Radio_ScanBanks_Action
-        = MakeAction("Radio_ScanBanks_Action", "Scan Ban&ks", 14, 10024, &F::Radio_ScanBanks_ActionExecute);
+    Radio_SearchBanks_Action = MakeAction("Radio_SearchBanks_Action", "Search &Banks", none, 10023, nullptr);
+    Radio_ScanBanks_Action = MakeAction("Radio_ScanBanks_Action", "Scan Ban&ks", 14, 10024, nullptr);
     PlayWavesAction = MakeAction("PlayWavesAction", "PlayWaves", 1, 10043, &F::PlayWavesActionExecute);
     PlayWavesAction->setCheckable(true); // group 1: a toggle
     PlayWavesAction->setProperty("Tag", 0);
@@ -190,22 +189,18 @@ void TVarnockMainForm::CreateActions()
         "PurgeDeletedWavesAction", "PurgeDeletedWaves", 16, 10050, &F::PurgeDeletedWavesActionExecute);
     FindAOR8200Action
         = MakeAction("FindAOR8200Action", "&FindAOR8200", none, 10017, &F::FindAOR8200ActionExecute);
-    FrequencyLookupAction = MakeAction(
-        "FrequencyLookupAction", "Frequency &Lookup", none, noHelp, &F::FrequencyLookupActionExecute);
-    SpecialFrequenciesAction = MakeAction(
-        "SpecialFrequenciesAction", "&SpecialFrequencies", none, noHelp, &F::SpecialFrequenciesActionExecute);
+    FrequencyLookupAction = MakeAction("FrequencyLookupAction", "Frequency &Lookup", none, noHelp, nullptr);
+    SpecialFrequenciesAction
+        = MakeAction("SpecialFrequenciesAction", "&SpecialFrequencies", none, noHelp, nullptr);
     CheckForDuplicateScanMemoriesAction = MakeAction("CheckForDuplicateScanMemoriesAction",
         "CheckForD&uplicateScanMemories", none, 10025, &F::CheckForDuplicateScanMemoriesActionExecute);
     RecordOnAction = MakeAction("RecordOnAction", "RecordOnAction", none, noHelp, &F::RecordOnActionExecute);
     RecordOffAction
         = MakeAction("RecordOffAction", "RecordOffAction", none, noHelp, &F::RecordOffActionExecute);
     ShowHelpAction = MakeAction("ShowHelpAction", "Show&Help", none, 10028, &F::ShowHelpActionExecute);
-    EventLogShowAction
-        = MakeAction("EventLogShowAction", "&ShowEventLog", none, 10059, &F::EventLogShowActionExecute);
-    EventLogClearAction
-        = MakeAction("EventLogClearAction", "&ClearEventLog", 2, 10060, &F::EventLogClearActionExecute);
-    EventLogSaveAction
-        = MakeAction("EventLogSaveAction", "S&aveEventLog", 18, 10061, &F::EventLogSaveActionExecute);
+    EventLogShowAction = MakeAction("EventLogShowAction", "&ShowEventLog", none, 10059, nullptr);
+    EventLogClearAction = MakeAction("EventLogClearAction", "&ClearEventLog", 2, 10060, nullptr);
+    EventLogSaveAction = MakeAction("EventLogSaveAction", "S&aveEventLog", 18, 10061, nullptr);
     About1 = MakeAction("About1", "&About", none, 10031, &F::About1Click);
     SettingsAction = MakeAction("SettingsAction", "&Settings...", none, noHelp, &F::SettingsActionExecute);
     ExitAction = MakeAction("ExitAction", "E&xit", none, noHelp, &F::ExitActionExecute);
@@ -607,37 +602,25 @@ void TVarnockMainForm::FormCreate()
     // 11
     qApp->setProperty("HelpFile", ProgramFile(QStringLiteral(".chm")));
     // 12
-    if (DataModule1 && DataModule1->GetOptionBoolean(QStringLiteral("SquelchRecordOn")))
+    if (FDataModule.GetOptionBoolean(QStringLiteral("SquelchRecordOn")))
         RecordOnAction->trigger();
-    if (DataModule1 && DataModule1->GetOptionBoolean(QStringLiteral("OutputAudioOn")))
+    if (FDataModule.GetOptionBoolean(QStringLiteral("OutputAudioOn")))
         AudioOnAction->trigger();
     // 13
     int announcementInterval = 0;
-    if (DataModule1) {
-        try {
-            announcementInterval = DataModule1->GetOptionInteger(QStringLiteral("AnnouncementInterval"));
-        } catch (const std::exception& error) {
-            AddToEventLog(QStringLiteral("TVarnockMainForm.FormCreate ") + QString::fromUtf8(error.what()),
-                clRed, true);
-        }
+    try {
+        announcementInterval = FDataModule.GetOptionInteger(QStringLiteral("AnnouncementInterval"));
+    } catch (const std::exception& error) {
+        AddToEventLog(
+            QStringLiteral("TVarnockMainForm.FormCreate ") + QString::fromUtf8(error.what()), clRed, true);
     }
     SquelchPipeline()->SetAnnouncementInterval(announcementInterval);
     // 14
-    if (DataModule1) {
-        QuonOptionsOn = DataModule1->GetOptionBoolean(QStringLiteral("QuonOptionsOn"));
-        SetAudioAutoSwitchOn(DataModule1->GetOptionBoolean(QStringLiteral("AudioAutoSwitchOn")));
-    }
-    SetAudioAutoSwitchOn(AudioAutoSwitchOn());
-    // 15
-    if (SplashForm)
-        SplashForm->OnRefresh = [this] { repaint(); };
-
-    if (TVarnockApplication* application = VarnockApp()) {
-        connect(application, &TVarnockApplication::ExceptionRaised, this,
-            &TVarnockMainForm::ApplicationEvents1Exception);
-    }
-    if (DataModule1) {
-        TFrequencyLogView* view = DataModule1->FrequencyLogView();
+    QuonOptionsOn = FDataModule.GetOptionBoolean(QStringLiteral("QuonOptionsOn"));
+    SetAudioAutoSwitchOn(FDataModule.GetOptionBoolean(QStringLiteral("AudioAutoSwitchOn")));
+    // 15: the application has the start-up window repaint this one.
+    {
+        TFrequencyLogView* view = FDataModule.FrequencyLogView();
         FrequencyLogDBGrid->setModel(view);
         FrequencyLogDBGrid->setSelectionModel(view->Cursor());
         // A reopened log (ordering, clearing) gets its columns back at their widths.
@@ -645,13 +628,23 @@ void TVarnockMainForm::FormCreate()
         connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::ShowLogOrder);
         SizeFrequencyLogColumns();
         WidenToShowTheWholeLog();
+        connect(view->Cursor(), &QItemSelectionModel::currentRowChanged, this,
+            &TVarnockMainForm::FollowCurrentLogRow);
+        // A row shown again after a store keeps its place but may hold new values.
+        connect(view, &QAbstractItemModel::dataChanged, this, &TVarnockMainForm::FollowCurrentLogRow);
+        connect(view, &QAbstractItemModel::modelReset, this, &TVarnockMainForm::FollowCurrentLogRow);
+        connect(&FDataModule.SpecialFrequencyColours(), &TSpecialFrequencyColours::Changed, this, [this] {
+            FollowCurrentLogRow();
+            FrequencyLogDBGrid->viewport()->update();
+        });
+        FollowCurrentLogRow();
     }
     ClockTimer->start();
 }
 
 void TVarnockMainForm::CreateDriver()
 {
-    Driver = std::make_unique<TDBAOR8200>(nullptr, DataModule1);
+    Driver = std::make_unique<TDBAOR8200>(nullptr, &FDataModule);
     Driver->SetCommPortNumber(0);
     Driver->SetOnSerialWrite([this](TAOR8200* sender, QString& text) { ShowSerialWrite(sender, text); });
     Driver->SetOnSerialRead([this](TAOR8200* sender, QString& text) { ShowSerialRead(sender, text); });
@@ -680,7 +673,7 @@ void TVarnockMainForm::FormShow()
     if (FirstShowDone)
         return;
     FirstShowDone = true;
-    RestoreFormLocation(this);
+    RestoreFormLocation(this, &FDataModule);
 }
 
 void TVarnockMainForm::FormCloseQuery(bool& canClose)
@@ -690,15 +683,13 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
     if (!ClosingStarted) {
         ClosingStarted = true;
         ClockTimer->stop();
-        if (DataModule1) {
-            DataModule1->SetOptionBoolean(QStringLiteral("SquelchRecordOn"), SquelchRecordOn());
-            // What the user chose, also when the sound server is away at this moment.
-            DataModule1->SetOptionBoolean(
-                QStringLiteral("OutputAudioOn"), AudioController() && AudioController()->OutputAudioWanted());
-            DataModule1->SetOptionInteger(
-                QStringLiteral("AnnouncementInterval"), SquelchPipeline()->AnnouncementInterval());
-            DataModule1->SetOptionBoolean(QStringLiteral("AudioAutoSwitchOn"), AudioAutoSwitchOn());
-        }
+        FDataModule.SetOptionBoolean(QStringLiteral("SquelchRecordOn"), SquelchRecordOn());
+        // What the user chose, also when the sound server is away at this moment.
+        FDataModule.SetOptionBoolean(
+            QStringLiteral("OutputAudioOn"), AudioController() && AudioController()->OutputAudioWanted());
+        FDataModule.SetOptionInteger(
+            QStringLiteral("AnnouncementInterval"), SquelchPipeline()->AnnouncementInterval());
+        FDataModule.SetOptionBoolean(QStringLiteral("AudioAutoSwitchOn"), AudioAutoSwitchOn());
         StopRecording();
         SetAudioOutput(false);
         SetAudioInput(false);
@@ -710,7 +701,7 @@ void TVarnockMainForm::FormCloseQuery(bool& canClose)
                 Driver->PowerOff();
         }
     }
-    StoreFormLocation(this);
+    StoreFormLocation(this, &FDataModule);
 }
 
 void TVarnockMainForm::FormClose()
@@ -851,15 +842,8 @@ void TVarnockMainForm::FrequencyLogDBGridDrawColumnCell(
         } else {
             const auto frequency = std::int32_t(value.toLongLong());
             text = FormatFrequency(frequency, 0);
-            TColor colour = 0;
-            bool readOnly = false, hold = false, switchOn = false;
-            if (DataModule1
-                && DataModule1->GetSpecialFrequencyAttributes(frequency, colour, readOnly, hold, switchOn))
-                fontColour = QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
-            if (selected) {
-                const TColor used = RGBColour(fontColour.red(), fontColour.green(), fontColour.blue());
-                SelectedMarker = {frequency, used, used};
-            }
+            if (const auto colour = SpecialColourOf(frequency))
+                fontColour = QColor(RedOf(*colour), GreenOf(*colour), BlueOf(*colour));
         }
         painter->save();
         painter->setFont(option.font);
@@ -874,6 +858,35 @@ void TVarnockMainForm::FrequencyLogDBGridDrawColumnCell(
                 + QString::fromUtf8(error.what()),
             clRed, true);
     }
+}
+
+std::optional<TColor> TVarnockMainForm::SpecialColourOf(std::int32_t frequency) const
+{
+    return FDataModule.SpecialFrequencyColours().ColourOf(frequency);
+}
+
+// The audio chart marks the log's current row in the colour the grid draws it selected.
+void TVarnockMainForm::FollowCurrentLogRow()
+{
+    const QModelIndex current = FrequencyLogDBGrid->selectionModel()
+        ? FrequencyLogDBGrid->selectionModel()->currentIndex()
+        : QModelIndex();
+    const auto* view = qobject_cast<const TFrequencyLogView*>(current.model());
+    int column = -1;
+    for (int c = 0; view && c < view->columnCount() && column < 0; ++c) {
+        if (view->FieldName(c) == QLatin1String("Frequency"))
+            column = c;
+    }
+    const QVariant value = column >= 0 ? view->index(current.row(), column).data(Qt::EditRole) : QVariant();
+    if (value.isNull()) {
+        SelectedMarker = {};
+        return;
+    }
+    const auto frequency = std::int32_t(value.toLongLong());
+    const QColor highlighted = FrequencyLogDBGrid->palette().color(QPalette::HighlightedText);
+    const TColor colour = SpecialColourOf(frequency).value_or(
+        RGBColour(highlighted.red(), highlighted.green(), highlighted.blue()));
+    SelectedMarker = {frequency, colour, colour};
 }
 
 void TVarnockMainForm::SizeFrequencyLogColumns()
@@ -932,15 +945,13 @@ bool TVarnockMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TVarnockMainForm::FrequencyLogDBGridTitleClick(int column)
 {
-    if (!DataModule1)
-        return;
-    const QString fieldName = DataModule1->FrequencyLogView()->FieldName(column);
+    const QString fieldName = FDataModule.FrequencyLogView()->FieldName(column);
     if (fieldName.isEmpty())
         return;
     // A second click on the same title turns the order round.
     LogOrderDescending = column == LogOrderColumn && !LogOrderDescending;
     LogOrderColumn = column;
-    DataModule1->OrderFrequencyLogBy(fieldName, LogOrderDescending);
+    FDataModule.OrderFrequencyLogBy(fieldName, LogOrderDescending);
     ShowLogOrder();
 }
 
@@ -974,8 +985,7 @@ void TVarnockMainForm::ClearFrequencyLogActionExecute()
         != mrOk)
         return;
     const THourglass hourglass;
-    if (DataModule1)
-        DataModule1->ClearFrequencyLog();
+    FDataModule.ClearFrequencyLog();
     ClearCharts();
 }
 
@@ -999,41 +1009,18 @@ void TVarnockMainForm::AOR8200DownActionExecute()
     Driver->SendCursorKey(char(31));
 }
 
-namespace {
-// The windows created hidden at start-up are found by their object names, so this window needs none of their
-// headers.
-QWidget* FormNamed(const char* name)
+bool TVarnockMainForm::Connected(void (TVarnockMainForm::*signal)()) const
 {
-    const QString objectName = QString::fromLatin1(name);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == objectName)
-            return widget;
-    }
-    return nullptr;
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
 }
-
-void ShowFormNamed(const char* name)
-{
-    if (QWidget* form = FormNamed(name)) {
-        form->show();
-        form->raise();
-        form->activateWindow();
-    }
-}
-
-// Runs the editor's StartScan or StartSearch; false when the editor is not there.
-bool RunEditorCommand(const char* formName, const char* command)
-{
-    QWidget* form = FormNamed(formName);
-    return form && QMetaObject::invokeMethod(form, command, Qt::DirectConnection);
-}
-} // namespace
 
 void TVarnockMainForm::AOR8200ScanActionExecute()
 {
     StopRecording();
     // Without the editor no bank is chosen: the receiver scans its linked banks.
-    if (!RunEditorCommand("ScanBankMemoriesForm", "StartScan"))
+    if (Connected(&TVarnockMainForm::ScanStartRequested))
+        Q_EMIT ScanStartRequested();
+    else
         Driver->StartMemoryScan(0);
     ReleaseHold();
 }
@@ -1041,19 +1028,11 @@ void TVarnockMainForm::AOR8200ScanActionExecute()
 void TVarnockMainForm::AOR8200SearchActionExecute()
 {
     StopRecording();
-    if (!RunEditorCommand("SearchBankMemoriesForm", "StartSearch"))
+    if (Connected(&TVarnockMainForm::SearchStartRequested))
+        Q_EMIT SearchStartRequested();
+    else
         Driver->StartSearch(0);
     ReleaseHold();
-}
-
-void TVarnockMainForm::Radio_SearchBanks_ActionExecute()
-{
-    ShowFormNamed("SearchBankMemoriesForm");
-}
-
-void TVarnockMainForm::Radio_ScanBanks_ActionExecute()
-{
-    ShowFormNamed("ScanBankMemoriesForm");
 }
 
 void TVarnockMainForm::FindAOR8200ActionExecute()
@@ -1061,16 +1040,6 @@ void TVarnockMainForm::FindAOR8200ActionExecute()
     FindAOR8200(*Driver, this);
     if (ReceiverMissing && Driver->GetCommPortNumber() != 0)
         ReceiverFound();
-}
-
-void TVarnockMainForm::FrequencyLookupActionExecute()
-{
-    ShowFormNamed("FrequencyLookupForm");
-}
-
-void TVarnockMainForm::SpecialFrequenciesActionExecute()
-{
-    ShowFormNamed("SpecialFrequenciesForm");
 }
 
 void TVarnockMainForm::ShowHelpActionExecute()
@@ -1086,9 +1055,7 @@ void TVarnockMainForm::ContextHelpActionExecute()
 
 void TVarnockMainForm::SettingsActionExecute()
 {
-    if (!DataModule1)
-        return;
-    TSettingsForm settings(*DataModule1, SystemSerialDevices(), ProgramVoiceNames(), this);
+    TSettingsForm settings(FDataModule, SystemSerialDevices(), ProgramVoiceNames(), this);
     settings.OnFind = [this, &settings](const QStringList& devices) {
         SetSerialPortTable(devices);
         FindAOR8200(*Driver, &settings);
@@ -1098,32 +1065,12 @@ void TVarnockMainForm::SettingsActionExecute()
     settings.exec();
     // The port table follows the stored option, whatever Find tried.
     SetSerialPortTable(
-        DataModule1->GetOptionString(SettingsOption::SerialPortDevices).split(u';', Qt::SkipEmptyParts));
+        FDataModule.GetOptionString(SettingsOption::SerialPortDevices).split(u';', Qt::SkipEmptyParts));
 }
 
 void TVarnockMainForm::ExitActionExecute()
 {
     close();
-}
-
-void TVarnockMainForm::EventLogShowActionExecute()
-{
-    if (!EventLogForm)
-        return;
-    EventLogForm->show();
-    EventLogForm->raise();
-}
-
-void TVarnockMainForm::EventLogClearActionExecute()
-{
-    if (EventLogForm)
-        EventLogForm->ClearLog();
-}
-
-void TVarnockMainForm::EventLogSaveActionExecute()
-{
-    if (EventLogForm)
-        EventLogForm->SaveLogAs();
 }
 
 QString TVarnockMainForm::AboutText()
@@ -1132,7 +1079,7 @@ QString TVarnockMainForm::AboutText()
     if (version.isEmpty())
         version = QStringLiteral("N/A");
     QStringList lines {QStringLiteral("Version ") + version,
-        QStringLiteral("Database Version ") + (DataModule1 ? DataModule1->DatabaseVersion() : QString())};
+        QStringLiteral("Database Version ") + FDataModule.DatabaseVersion()};
     try {
         if (Driver && Driver->GetCommPortNumber() != 0) {
             // The device path is what a user can check; the port number only indexes the port table.

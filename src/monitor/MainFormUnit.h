@@ -11,6 +11,10 @@
 //   MainFormRetrieve.cpp  retrieval from the receiver and the duplicate check
 //   MainFormRigctl.cpp    the network control server: its command, status panel, options and squelch feed
 // Each later file may keep whatever else it needs in its own state structure (declared here, defined there).
+//
+// The window is given the data module it works on; it creates and owns the receiver driver. It knows no other
+// window: the application shows the other windows from its actions and starts the bank editors' scan and
+// search from ScanStartRequested and SearchStartRequested (see VarnockApplicationUnit.cpp).
 
 #include "support/Colour.h"
 #include "support/DateTimeUnit.h"
@@ -20,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -38,6 +43,7 @@ class QPushButton;
 class QVBoxLayout;
 class QModelIndex;
 class TDBAOR8200;
+class TDataModule1;
 class TAOR8200;
 class TQuonAnalogueClock;
 class TRigctlServer;
@@ -76,8 +82,11 @@ struct TMainFormChartsStateDeleter {
 class TVarnockMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TVarnockMainForm(QWidget* parent = nullptr);
+    explicit TVarnockMainForm(TDataModule1& dataModule, QWidget* parent = nullptr);
     ~TVarnockMainForm() override;
+
+    // The data module the window was given.
+    TDataModule1& DataModule() const { return FDataModule; }
 
     // ---- helpers for the other windows
     // The receiver driver; other windows take it from here. Null only after FormClose.
@@ -179,7 +188,7 @@ public:
     // ---- window state
     bool ClosingStarted = false; // the close query has done its one-time work
     bool FirstShowDone = false; // the stored placement has been applied
-    // The row last drawn selected in the grid.
+    // The grid's current row as the audio chart marks it.
     TFrequencyMarker SelectedMarker;
 
     // ---- audio and recording (MainFormAudio.cpp)
@@ -277,17 +286,11 @@ public Q_SLOTS:
     void AOR8200RightActionExecute();
     void AOR8200UpActionExecute();
     void AOR8200DownActionExecute();
+    // Scan and Search: the bank editor's bank when an editor is connected, else the receiver's own choice.
     void AOR8200SearchActionExecute();
     void AOR8200ScanActionExecute();
-    void Radio_SearchBanks_ActionExecute();
-    void Radio_ScanBanks_ActionExecute();
     void FindAOR8200ActionExecute();
-    void FrequencyLookupActionExecute();
-    void SpecialFrequenciesActionExecute();
     void ShowHelpActionExecute();
-    void EventLogShowActionExecute();
-    void EventLogClearActionExecute();
-    void EventLogSaveActionExecute();
     void SettingsActionExecute();
     void ContextHelpActionExecute();
     void ExitActionExecute();
@@ -325,6 +328,10 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The user (or a close signal) closed the window: the program ends.
     void FormClosed();
+    // Scan or Search was chosen (a recording in progress has been stopped): the connected bank editor starts
+    // its bank. Without a receiver of the signal the window starts the receiver's own scan or search.
+    void ScanStartRequested();
+    void SearchStartRequested();
 
 public:
     // ---- grid drawing (public for the grid's delegate)
@@ -352,11 +359,17 @@ private:
     void SizeFrequencyLogColumns();
     void WidenToShowTheWholeLog(); // the default width, once the columns are sized
     void ShowLogOrder(); // the sort arrow of the log's order
+    // SelectedMarker := the current row's frequency in its colour as the grid draws it selected.
+    void FollowCurrentLogRow();
+    std::optional<TColor> SpecialColourOf(std::int32_t frequency) const;
     int LogOrderColumn = -1; // the title last clicked, and whether the log is ordered highest first
     bool LogOrderDescending = false;
     QToolButton* MakeToolButton(const char* name, QAction* action);
+    // execute may be null: the application connects the action to another window.
     QAction* MakeAction(const char* name, const char* caption, int imageIndex, int helpContext,
         void (TVarnockMainForm::*execute)());
+    // Whether a window listens to the signal (a bank editor to Scan or Search).
+    bool Connected(void (TVarnockMainForm::*signal)()) const;
     void ShowStatusPanel(QLabel* panel, const QString& text);
 
     void FormCreate();
@@ -398,11 +411,12 @@ private:
     int RigctlPort = 4532; // the port used when switched on
     QString RigctlModeSource; // the channel whose mode the server was told last
 
+    TDataModule1& FDataModule;
     std::unique_ptr<TMainFormAudioState, TMainFormAudioStateDeleter> AudioState;
     std::unique_ptr<TMainFormSquelchState, TMainFormSquelchStateDeleter> SquelchState;
     std::unique_ptr<TMainFormPlaybackState, TMainFormPlaybackStateDeleter> PlaybackState;
     std::unique_ptr<TMainFormChartsState, TMainFormChartsStateDeleter> ChartsState;
 };
 
-// The main window while it exists.
+// The main window while it exists: the application's start-up reference, read by no window.
 extern TVarnockMainForm* VarnockMainForm;

@@ -3,16 +3,15 @@
 #include "app/FormLocationUnit.h"
 #include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
-#include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/CsvExchangeUnit.h"
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/ReceiverBracketUnit.h"
-#include "tables/ScanBankMemoriesFormUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,9 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
@@ -98,31 +95,23 @@ void RunWithReportsOff(TDBAOR8200& driver, const std::function<void()>& body)
 // ---------------------------------------------------------------------------------------------------------------
 // Creation
 
-TFrequencyLookupForm::TFrequencyLookupForm(TDBAOR8200* driver, TDataModule1* dataModule, QWidget* parent)
+TFrequencyLookupForm::TFrequencyLookupForm(TDBAOR8200& driver, TDataModule1& dataModule, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , Driver(driver)
-    , DataModule(dataModule ? dataModule : DataModule1)
+    , Driver(&driver)
+    , DataModule(&dataModule)
 {
     setObjectName(QStringLiteral("FrequencyLookupForm"));
     setWindowTitle(QStringLiteral("FrequencyLookup"));
     FModel = FrequencyLookupTableModel(Tables(DataModule));
-    ShowScanBank = [](char bank) {
-        if (ScanBankMemoriesForm)
-            ScanBankMemoriesForm->ShowBank(bank);
-    };
     Pause = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
     CreateActions();
     CreateControls();
     resize(658, 415);
-    if (!FrequencyLookupForm)
-        FrequencyLookupForm = this;
 }
 
 TFrequencyLookupForm::~TFrequencyLookupForm()
 {
-    StoreFormLocation(this);
-    if (FrequencyLookupForm == this)
-        FrequencyLookupForm = nullptr;
+    StoreFormLocation(this, DataModule);
 }
 
 void TFrequencyLookupForm::CreateActions()
@@ -214,6 +203,8 @@ void TFrequencyLookupForm::CreateControls()
     FilterEdit = new QLineEdit(BottomPanel);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterLabel->setBuddy(FilterEdit);
+    connect(&Tables(DataModule).SpecialFrequencyColours(), &TSpecialFrequencyColours::Changed,
+        FrequencyLookupQuery_DBGrid->viewport(), qOverload<>(&QWidget::update));
     connect(FilterEdit, &QLineEdit::textChanged, this, &TFrequencyLookupForm::FilterEditChange);
     row->addWidget(FilterLabel);
     row->addWidget(FilterEdit, 1);
@@ -224,15 +215,15 @@ void TFrequencyLookupForm::showEvent(QShowEvent* event)
 {
     if (!FirstShowDone) {
         FirstShowDone = true;
-        RestoreFormLocation(this);
+        RestoreFormLocation(this, DataModule);
     }
     QWidget::showEvent(event);
 }
 
 TSpecialFrequencyAttributesForm* TFrequencyLookupForm::AttributesForm()
 {
-    if (SpecialFrequencyAttributesForm)
-        return SpecialFrequencyAttributesForm;
+    if (SharedAttributesForm)
+        return SharedAttributesForm;
     if (!OwnAttributesForm)
         OwnAttributesForm = new TSpecialFrequencyAttributesForm(this);
     return OwnAttributesForm;
@@ -242,8 +233,6 @@ TDBAOR8200& TFrequencyLookupForm::Rx() const
 {
     if (Driver)
         return *Driver;
-    if (VarnockMainForm && VarnockMainForm->Driver)
-        return *VarnockMainForm->Driver;
     throw EAOR8200(QStringLiteral("No receiver driver"));
 }
 
@@ -266,11 +255,8 @@ bool TFrequencyLookupForm::FrequencyLookupQuery_DBGridDrawColumnCell(
         if (field == QLatin1String("Frequency")) {
             const auto frequency = std::int32_t(value.toLongLong());
             QColor colour = textColour;
-            TColor special = clBlack;
-            bool readOnly = false, hold = false, switchOn = false;
-            if (DataModule
-                && DataModule->GetSpecialFrequencyAttributes(frequency, special, readOnly, hold, switchOn))
-                colour = QColor(RedOf(special), GreenOf(special), BlueOf(special));
+            if (const auto special = DataModule->SpecialFrequencyColours().ColourOf(frequency))
+                colour = QColor(RedOf(*special), GreenOf(*special), BlueOf(*special));
             DrawCellText(painter, option, FormatFrequency(frequency), colour);
             return true;
         }
@@ -364,13 +350,13 @@ void TFrequencyLookupForm::SelectionToSpecialFrequenciesActionExecute()
                 throw EDatabaseError(QStringLiteral("row %1 has no frequency").arg(row + 1));
             WriteSpecialFrequency(
                 Tables(DataModule), std::int32_t(value.toLongLong()), colour, readOnly, hold, switchOn);
-            if (SpecialFrequenciesForm)
-                SpecialFrequenciesForm->Refresh();
+            Q_EMIT SpecialFrequenciesWritten();
         } catch (const std::exception& error) {
             LogFailure(QStringLiteral("SelectionToSpecialFrequenciesActionExecute"),
                 QString::fromUtf8(error.what()));
         }
     }
+    ReloadSpecialColours(Tables(DataModule), LogName);
     FrequencyLookupQuery_DBGrid->viewport()->update();
 }
 
@@ -505,46 +491,28 @@ void TFrequencyLookupForm::ExportCsvActionExecute()
         ExportCsv(path);
 }
 
-void ExportFrequencyLogCsvActionExecute(QWidget* window)
+void ExportFrequencyLogCsvActionExecute(QWidget* window, TDataModule1& dataModule)
 {
     const QString path = ChooseCsvFile(window, true, QStringLiteral("Export frequency log"));
     if (path.isEmpty())
         return;
     ReportCsvExport(
-        window, QStringLiteral("Frequency log"), path, [] { return FrequencyLogCsv(Tables(DataModule1)); });
+        window, QStringLiteral("Frequency log"), path, [&dataModule] { return FrequencyLogCsv(dataModule); });
 }
 
-QMenu* InstallCsvFileMenu(QMainWindow* mainWindow)
+void InstallCsvFileMenu(QMenu* fileMenu, QWidget* window, TDataModule1& dataModule,
+    TFrequencyLookupForm& lookup, TSpecialFrequenciesForm& special)
 {
-    // The main window's own File menu (settings, exit) gets the CSV commands at its top.
-    QMenu* menu = mainWindow->findChild<QMenu*>(QStringLiteral("File1"));
-    const bool existing = menu != nullptr;
-    if (!existing) {
-        menu = new QMenu(QStringLiteral("&File"), mainWindow);
-        menu->setObjectName(QStringLiteral("File1"));
-    }
-    QAction* before = existing && !menu->actions().isEmpty() ? menu->actions().front() : nullptr;
-    auto* exportLog = new QAction(QStringLiteral("Export Frequency &Log (CSV)..."), menu);
+    QAction* before = fileMenu->actions().isEmpty() ? nullptr : fileMenu->actions().front();
+    auto* exportLog = new QAction(QStringLiteral("Export Frequency &Log (CSV)..."), fileMenu);
     exportLog->setObjectName(QStringLiteral("ExportFrequencyLogCsvAction"));
-    QObject::connect(exportLog, &QAction::triggered, mainWindow,
-        [mainWindow] { ExportFrequencyLogCsvActionExecute(mainWindow); });
-    menu->insertAction(before, exportLog);
-    if (FrequencyLookupForm) {
-        menu->insertSeparator(before);
-        menu->insertActions(
-            before, {FrequencyLookupForm->ImportCsvAction, FrequencyLookupForm->ExportCsvAction});
-    }
-    if (SpecialFrequenciesForm) {
-        menu->insertSeparator(before);
-        menu->insertActions(
-            before, {SpecialFrequenciesForm->ImportCsvAction, SpecialFrequenciesForm->ExportCsvAction});
-    }
-    if (existing) {
-        menu->insertSeparator(before);
-        return menu;
-    }
-    QMenuBar* bar = mainWindow->menuBar();
-    const QList<QAction*> menus = bar->actions();
-    bar->insertMenu(menus.isEmpty() ? nullptr : menus.front(), menu);
-    return menu;
+    QObject::connect(exportLog, &QAction::triggered, window,
+        [window, &dataModule] { ExportFrequencyLogCsvActionExecute(window, dataModule); });
+    fileMenu->insertAction(before, exportLog);
+    fileMenu->insertSeparator(before);
+    fileMenu->insertActions(before, {lookup.ImportCsvAction, lookup.ExportCsvAction});
+    fileMenu->insertSeparator(before);
+    fileMenu->insertActions(before, {special.ImportCsvAction, special.ExportCsvAction});
+    if (before)
+        fileMenu->insertSeparator(before);
 }

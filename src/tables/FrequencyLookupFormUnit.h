@@ -2,7 +2,8 @@
 // The frequency lookup window: the user's list of known frequencies with a comment per frequency and
 // receive mode. It filters the list, tunes the receiver to an entry, copies selected entries into the empty
 // channels of a scan bank, and marks selected entries as special frequencies. Created hidden at start-up;
-// closing only hides it.
+// closing only hides it. It is given the driver and the data module; what it asks of other windows goes
+// through ShowScanBank, SetAttributesForm and SpecialFrequenciesWritten, which the application wires.
 
 #include <QPointer>
 #include <QSet>
@@ -15,7 +16,6 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMainWindow;
 class QMenu;
 class QModelIndex;
 class QPainter;
@@ -26,24 +26,25 @@ class TDataModule1;
 class TDBAOR8200;
 class TFrequencyLookupTableModel;
 class TSpecialFrequencyAttributesForm;
+class TSpecialFrequenciesForm;
 
 class TFrequencyLookupForm : public QWidget {
     Q_OBJECT
 public:
-    // Without a driver the main window's is taken when needed; without a data module the program's one.
-    explicit TFrequencyLookupForm(
-        TDBAOR8200* driver = nullptr, TDataModule1* dataModule = nullptr, QWidget* parent = nullptr);
+    // The driver may go before the window (the main window owns it): commands then fail as without one.
+    TFrequencyLookupForm(TDBAOR8200& driver, TDataModule1& dataModule, QWidget* parent = nullptr);
     ~TFrequencyLookupForm() override;
 
     QPointer<TDBAOR8200> Driver;
     TFrequencyLookupTableModel* Model() const { return FModel; }
 
-    // After the copy into a scan bank: the scan bank editor shows the bank (replaceable for tests).
+    // After the copy into a scan bank: the scan bank editor shows the bank (nothing when not set).
     std::function<void(char bank)> ShowScanBank;
     // The pauses between receiver reads and writes (replaceable for tests).
     std::function<void(int milliseconds)> Pause;
-    // The attributes dialog used for marking rows special: the program's one, else one of this window's.
+    // The attributes dialog used for marking rows special: the one given, else one of this window's.
     TSpecialFrequencyAttributesForm* AttributesForm();
+    void SetAttributesForm(TSpecialFrequencyAttributesForm* form) { SharedAttributesForm = form; }
 
     // ---- controls and commands (object names as here)
     QTableView* FrequencyLookupQuery_DBGrid = nullptr;
@@ -82,6 +83,10 @@ public Q_SLOTS:
     void ImportCsvActionExecute();
     void ExportCsvActionExecute();
 
+Q_SIGNALS:
+    // Rows were marked special: the special frequencies window reads its view again.
+    void SpecialFrequenciesWritten();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -102,14 +107,16 @@ private:
     TDataModule1* DataModule;
     TFrequencyLookupTableModel* FModel = nullptr;
     TSpecialFrequencyAttributesForm* OwnAttributesForm = nullptr;
+    QPointer<TSpecialFrequencyAttributesForm> SharedAttributesForm;
     QSet<QString> LoggedDrawFailures; // each bad value is logged once, not at every repaint
     bool FirstShowDone = false;
 };
 
-// The window while it exists.
+// The window while it exists: the application's start-up reference, read by no window.
 extern TFrequencyLookupForm* FrequencyLookupForm;
 
 // The frequency log written as CSV to a file the user chooses.
-void ExportFrequencyLogCsvActionExecute(QWidget* window);
-// The main window's File menu with the CSV commands of the log and the two table windows (which must exist).
-QMenu* InstallCsvFileMenu(QMainWindow* mainWindow);
+void ExportFrequencyLogCsvActionExecute(QWidget* window, TDataModule1& dataModule);
+// The CSV commands of the log (over window) and of the two table windows at the top of the File menu.
+void InstallCsvFileMenu(QMenu* fileMenu, QWidget* window, TDataModule1& dataModule,
+    TFrequencyLookupForm& lookup, TSpecialFrequenciesForm& special);

@@ -27,15 +27,9 @@ TSpecialFrequencyAttributesForm::TSpecialFrequencyAttributesForm(QWidget* parent
     setWindowTitle(QStringLiteral("SpecialFrequencyAttributes"));
     CreateControls();
     setFixedSize(329, 142);
-    if (!SpecialFrequencyAttributesForm)
-        SpecialFrequencyAttributesForm = this;
 }
 
-TSpecialFrequencyAttributesForm::~TSpecialFrequencyAttributesForm()
-{
-    if (SpecialFrequencyAttributesForm == this)
-        SpecialFrequencyAttributesForm = nullptr;
-}
+TSpecialFrequencyAttributesForm::~TSpecialFrequencyAttributesForm() = default;
 
 void TSpecialFrequencyAttributesForm::CreateControls()
 {

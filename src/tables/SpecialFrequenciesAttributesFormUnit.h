@@ -61,5 +61,5 @@ private:
     TColor Colour = clGray;
 };
 
-// The dialog while it exists.
+// The dialog while it exists: the application's start-up reference, read by no window.
 extern TSpecialFrequencyAttributesForm* SpecialFrequencyAttributesForm;

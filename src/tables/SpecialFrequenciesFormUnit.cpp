@@ -8,6 +8,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/ReceiverBracketUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -399,24 +400,30 @@ void ReportCsvExport(
 // ---------------------------------------------------------------------------------------------------------------
 // The window
 
-TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1* dataModule, QWidget* parent)
+TSpecialFrequenciesForm::TSpecialFrequenciesForm(TDataModule1& dataModule, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , DataModule(dataModule ? dataModule : DataModule1)
+    , DataModule(&dataModule)
 {
     setObjectName(QStringLiteral("SpecialFrequenciesForm"));
     setWindowTitle(QStringLiteral("SpecialFrequencies"));
     FModel = SpecialFrequenciesTableModel(Tables(DataModule));
     CreateControls();
+    // A row the grid writes (or deletes) changes what the other grids paint: the colours are read again
+    // once the write is done.
+    ColourReload.setSingleShot(true);
+    ColourReload.setInterval(0);
+    connect(&ColourReload, &QTimer::timeout, this,
+        [this] { ReloadSpecialColours(Tables(DataModule), QStringLiteral("TSpecialFrequenciesForm")); });
+    const auto reloadSoon = [this] { ColourReload.start(); };
+    connect(FModel, &QSqlTableModel::beforeInsert, this, reloadSoon);
+    connect(FModel, &QSqlTableModel::beforeUpdate, this, reloadSoon);
+    connect(FModel, &QSqlTableModel::beforeDelete, this, reloadSoon);
     resize(640, 302); // every column's title shows
-    if (!SpecialFrequenciesForm)
-        SpecialFrequenciesForm = this;
 }
 
 TSpecialFrequenciesForm::~TSpecialFrequenciesForm()
 {
-    StoreFormLocation(this);
-    if (SpecialFrequenciesForm == this)
-        SpecialFrequenciesForm = nullptr;
+    StoreFormLocation(this, DataModule);
 }
 
 void TSpecialFrequenciesForm::CreateControls()
@@ -477,7 +484,7 @@ void TSpecialFrequenciesForm::showEvent(QShowEvent* event)
 {
     if (!FirstShowDone) {
         FirstShowDone = true;
-        RestoreFormLocation(this);
+        RestoreFormLocation(this, DataModule);
     }
     QWidget::showEvent(event);
 }
@@ -565,9 +572,17 @@ void TSpecialFrequenciesForm::ImportCsv(const QString& path)
             return ImportSpecialFrequenciesCsvFile(Tables(DataModule), path, progress);
         });
     Refresh();
-    // Other grids draw these frequencies in their colours.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        window->update();
+    ReloadSpecialColours(Tables(DataModule), QStringLiteral("TSpecialFrequenciesForm"));
+}
+
+void ReloadSpecialColours(TDataModule1& dataModule, const QString& logName)
+{
+    try {
+        dataModule.SpecialFrequencyColours().Reload();
+    } catch (const std::exception& error) {
+        AddToEventLog(logName + QStringLiteral(".ReloadSpecialColours ") + QString::fromUtf8(error.what()),
+            clRed, true);
+    }
 }
 
 void TSpecialFrequenciesForm::ExportCsv(const QString& path)

@@ -9,6 +9,7 @@
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -76,8 +77,7 @@ void ReopenKeepingPlace(QTableView* grid, TLookupTableModel* model);
 class TSpecialFrequenciesForm : public QWidget {
     Q_OBJECT
 public:
-    // Without a data module the program's one (DataModule1) is used.
-    explicit TSpecialFrequenciesForm(TDataModule1* dataModule = nullptr, QWidget* parent = nullptr);
+    explicit TSpecialFrequenciesForm(TDataModule1& dataModule, QWidget* parent = nullptr);
     ~TSpecialFrequenciesForm() override;
 
     TSpecialFrequenciesTableModel* Model() const { return FModel; }
@@ -120,10 +120,11 @@ private:
 
     TDataModule1* DataModule;
     TSpecialFrequenciesTableModel* FModel = nullptr;
+    QTimer ColourReload;
     bool FirstShowDone = false;
 };
 
-// The window while it exists.
+// The window while it exists: the application's start-up reference, read by no window.
 extern TSpecialFrequenciesForm* SpecialFrequenciesForm;
 
 // The CSV file dialogs of the table windows: an empty text when the user cancels. Tests put their own in its
@@ -136,3 +137,5 @@ void ReportCsvImport(QWidget* window, const QString& what, const QString& path,
     const std::function<TCsvImportResult(const TCsvProgress& progress)>& import);
 void ReportCsvExport(
     QWidget* window, const QString& what, const QString& path, const std::function<QByteArray()>& text);
+// The special frequency colours read again after a change of the table; a failure is logged under logName.
+void ReloadSpecialColours(TDataModule1& dataModule, const QString& logName);

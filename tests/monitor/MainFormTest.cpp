@@ -2,6 +2,7 @@
 // cursor and special colour, closing without a port, the status bar fed from a worker thread, the About text
 // and the help window.
 
+#include "../app/StatementTrace.h"
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "app/VarnockApplicationUnit.h"
@@ -12,6 +13,8 @@
 #include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/TQuonAnalogueClockUnit.h"
+#include "tables/LookupTableModelsUnit.h"
+#include "tables/SpecialFrequenciesFormUnit.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,7 +108,7 @@ private Q_SLOTS:
         Exec("INSERT INTO SpecialFrequenciesTable_ VALUES (145500000, 255, 0, 0, 0)"); // red
         Module->FrequencyLogQuery_->Open(Module->Database());
         TBoxAnswerer answerer;
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         StartUpBoxes = answerer.Answered;
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
@@ -152,12 +156,12 @@ private Q_SLOTS:
         Module->SetOptionInteger("AnnouncementInterval", 40);
         Module->SetOptionBoolean("QuonOptionsOn", true);
         TBoxAnswerer answerer;
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         QCOMPARE(Form->SquelchPipeline()->AnnouncementInterval(), 40);
         QVERIFY(Form->QuonOptionsOn);
         Form.reset();
         Module->SetOptionInteger("AnnouncementInterval", -5);
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         QCOMPARE(Form->SquelchPipeline()->AnnouncementInterval(), 23);
     }
 
@@ -274,6 +278,77 @@ private Q_SLOTS:
         const QString duration
             = view->data(view->index(special, ColumnOf(view, "SquelchDuration"))).toString();
         QCOMPARE(FormatDurationText(duration.toDouble()), QString("00:01:26.400"));
+    }
+
+    // Painting the log reads the special colours from the data module's cache: a whole repaint of the grid,
+    // selected row included, starts no statement.
+    void repaintingTheLogRunsNoQuery()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        for (int row = 0; row < 40; ++row)
+            Exec(QStringLiteral(
+                "INSERT INTO FrequencyLogTable_ VALUES (%1, 45321.5, 1, 0.001, 'A05', 'X', 'Y')")
+                     .arg(100000000 + row * 12500));
+        Module->FrequencyLogQuery_->Open(Module->Database());
+        const QModelIndex special = view->index(view->RowOf(145500000), ColumnOf(view, "Frequency"));
+        view->MakeCurrent(special.row());
+        QTableView* grid = Form->FrequencyLogDBGrid;
+        grid->scrollTo(special);
+        QCoreApplication::processEvents();
+
+        const TStatementTrace trace(Module->Database());
+        QVERIFY(trace.Tracing());
+        const QImage painted = grid->viewport()->grab().toImage();
+        grid->viewport()->repaint();
+        QCOMPARE(trace.Statements, QStringList {});
+        // The repaint did draw the special frequency in its colour.
+        QVERIFY(HoldsColour(painted, grid->visualRect(special).adjusted(1, 1, -1, -1), Qt::red));
+    }
+
+    // The audio chart's marker is the grid's current row, moved by the keys while the grid paints nothing.
+    void markerFollowsTheCurrentRowWithoutARepaint()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        QTableView* grid = Form->FrequencyLogDBGrid;
+        const int frequency = ColumnOf(view, "Frequency");
+        const int special = view->RowOf(145500000), plain = view->RowOf(27555000);
+        grid->setUpdatesEnabled(false);
+        const auto enable = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
+        grid->setFocus();
+        grid->setCurrentIndex(view->index(plain, frequency));
+        QCOMPARE(Form->SelectedMarker.Frequency, 27555000);
+        const QColor highlighted = grid->palette().color(QPalette::HighlightedText);
+        QCOMPARE(Form->SelectedMarker.PenColour,
+            RGBColour(highlighted.red(), highlighted.green(), highlighted.blue()));
+
+        QTest::keyClick(grid, special > plain ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(grid->currentIndex().row(), special);
+        QCOMPARE(Form->SelectedMarker.Frequency, 145500000);
+        QCOMPARE(Form->SelectedMarker.PenColour, clRed);
+        QCOMPARE(Form->SelectedMarker.BrushColour, clRed);
+    }
+
+    // A colour changed in the special frequencies window shows in the log and on the marker.
+    void changedSpecialColourShowsInTheLog()
+    {
+        TFrequencyLogView* view = Module->FrequencyLogView();
+        QTableView* grid = Form->FrequencyLogDBGrid;
+        const int special = view->RowOf(145500000);
+        view->MakeCurrent(special);
+        QCOMPARE(Form->SelectedMarker.PenColour, clRed);
+        const QRect cell
+            = grid->visualRect(view->index(special, ColumnOf(view, "Frequency"))).adjusted(1, 1, -1, -1);
+
+        TSpecialFrequenciesForm specials(*Module);
+        specials.Model()->Reopen();
+        specials.PickColour = [](TColor, QWidget*) -> std::optional<TColor> { return clBlue; };
+        specials.SpecialFrequenciesQuery_DBGrid->setCurrentIndex(
+            specials.Model()->index(0, specials.Model()->FieldIndex("DisplayColour")));
+        specials.SpecialFrequenciesQuery_DBGridEditButtonClick();
+
+        QTRY_COMPARE(Form->SelectedMarker.PenColour, clBlue);
+        QTRY_VERIFY(HoldsColour(grid->viewport()->grab().toImage(), cell, Qt::blue));
+        QVERIFY(!HoldsColour(grid->viewport()->grab().toImage(), cell, Qt::red));
     }
 
     void closingWithoutAPortAsksNothing()

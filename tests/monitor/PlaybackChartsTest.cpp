@@ -139,7 +139,7 @@ void PlaybackChartsTest::initTestCase()
         QSKIP(qPrintable(Pulse.Problem));
     QVERIFY(!PrepareProgramFolder(ProgramFolder).isEmpty());
     DataModule = std::make_unique<TDataModule1>();
-    DataModule1->SetOptionString(QStringLiteral("RecordedWaveFileDirectory"), ProgramFolder.filePath("rec"));
+    DataModule->SetOptionString(QStringLiteral("RecordedWaveFileDirectory"), ProgramFolder.filePath("rec"));
     Exec(QStringLiteral("INSERT INTO SpecialFrequenciesTable_ VALUES (%1, %2, 0, 0, 0)")
              .arg(RedSpecial)
              .arg(clRed));
@@ -150,7 +150,7 @@ void PlaybackChartsTest::initTestCase()
     SetSerialPortTable({ProgramFolder.filePath("no-such-tty")});
     {
         const TBoxCloser closer;
-        Window = std::make_unique<TVarnockMainForm>();
+        Window = std::make_unique<TVarnockMainForm>(*DataModule);
     }
     Window->resize(700, 600);
     Window->show();

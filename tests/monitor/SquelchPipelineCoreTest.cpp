@@ -5,11 +5,11 @@
 #include "../app/TestDatabase.h"
 #include "../receiver/SimulatedReceiver.h"
 #include "data/DataModuleUnit.h"
-#include "support/EventLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/DateTimeUnit.h"
+#include "support/EventLogUnit.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>

@@ -201,7 +201,7 @@ class SquelchPipelineTest : public QObject {
             "SerialPortDevices", Simulator ? Simulator->DevicePath() : Folder->filePath("no-receiver"));
         SetSerialPortTable({Simulator ? Simulator->DevicePath() : Folder->filePath("no-receiver")});
         TBoxAnswerer answerer;
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
         Log->Clear();
     }
 

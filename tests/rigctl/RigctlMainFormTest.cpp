@@ -61,7 +61,7 @@ class RigctlMainFormTest : public QObject {
                 AnswerNegatively(modal);
         });
         answerer.start(10);
-        Form = std::make_unique<TVarnockMainForm>();
+        Form = std::make_unique<TVarnockMainForm>(*Module);
     }
 
 private Q_SLOTS:

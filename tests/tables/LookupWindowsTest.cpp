@@ -2,6 +2,7 @@
 // scan bank against the simulated receiver, marking rows special, the mode pop-up, drawing failures, the
 // colour cell, the long comment panel and a duplicate typed into the grid.
 
+#include "../app/StatementTrace.h"
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "../receiver/SimulatedReceiver.h"
@@ -11,6 +12,7 @@
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -132,7 +133,7 @@ struct LookupRig {
         Exec(*tables, "INSERT INTO FrequencyLookupTable_ VALUES (118100000, 2, 'TWR', 'Tower')");
         Exec(*tables, "INSERT INTO FrequencyLookupTable_ VALUES (121500000, 2, 'GUARD', 'Guard')");
         Exec(*tables, "INSERT INTO FrequencyLookupTable_ VALUES (145500000, 1, 'CALL', 'Calling')");
-        form = std::make_unique<TFrequencyLookupForm>(rx.driver.get(), tables.get());
+        form = std::make_unique<TFrequencyLookupForm>(*rx.driver, *tables);
         form->Model()->Reopen();
         form->Pause = [](int) {};
         form->ShowScanBank = [this](char bank) { shownBanks << bank; };
@@ -326,7 +327,9 @@ private Q_SLOTS:
     void markingTwoRowsRedDrawsThemRed()
     {
         LookupRig rig;
-        TSpecialFrequenciesForm specials(rig.tables.get());
+        TSpecialFrequenciesForm specials(*rig.tables);
+        QObject::connect(rig.form.get(), &TFrequencyLookupForm::SpecialFrequenciesWritten, &specials,
+            &TSpecialFrequenciesForm::Refresh); // as the application wires them
         rig.SelectRows({0, 2});
         TModalHand hand([](TSpecialFrequencyAttributesForm* dialog) {
             QCOMPARE(dialog->PanelColour(), RGBColour(128, 128, 128));
@@ -345,6 +348,25 @@ private Q_SLOTS:
         };
         QVERIFY(HasPixel(DrawnCell(draw, rig.form->Model()->index(0, 0), &rig.Grid()), Qt::red));
         QVERIFY(!HasPixel(DrawnCell(draw, rig.form->Model()->index(1, 0), &rig.Grid()), Qt::red));
+    }
+
+    // The grid paints the special colours from the data module's cache: a repaint starts no statement, and
+    // a row marked special shows in its colour at the next one.
+    void repaintingTheGridRunsNoQuery()
+    {
+        LookupRig rig;
+        Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (121500000, 255, 0, 0, 0)");
+        rig.tables->SpecialFrequencyColours().Reload();
+        rig.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        QTableView& grid = rig.Grid();
+        const QRect special = grid.visualRect(rig.form->Model()->index(1, 0)).adjusted(1, 1, -1, -1);
+        const TStatementTrace trace(rig.tables->Database());
+        QVERIFY(trace.Tracing());
+        const QImage painted = grid.viewport()->grab().toImage();
+        QCOMPARE(trace.Statements, QStringList {});
+        QVERIFY(HasPixel(painted.copy(special), Qt::red));
+        QVERIFY(!HasPixel(painted.copy(grid.visualRect(rig.form->Model()->index(0, 0))), Qt::red));
     }
 
     // ---- the mode column
@@ -427,9 +449,9 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (145500000, 255, 0, 0, 0)");
-        TSpecialFrequenciesForm specials(rig.tables.get());
-        SpecialFrequenciesForm = &specials;
-        const auto restore = qScopeGuard([] { SpecialFrequenciesForm = nullptr; });
+        TSpecialFrequenciesForm specials(*rig.tables);
+        QObject::connect(rig.form.get(), &TFrequencyLookupForm::SpecialFrequenciesWritten, &specials,
+            &TSpecialFrequenciesForm::Refresh); // as the application wires them
         TSpecialFrequenciesTableModel& model = *specials.Model();
         model.Reopen();
         QVERIFY(model.insertRow(1));
@@ -515,7 +537,7 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 8421504, 0, 0, 0)");
-        TSpecialFrequenciesForm form(rig.tables.get());
+        TSpecialFrequenciesForm form(*rig.tables);
         form.Model()->Reopen();
         QList<TColor> initials;
         form.PickColour = [&initials](TColor initial, QWidget*) -> std::optional<TColor> {
@@ -540,7 +562,7 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 255, 0, 1, 0)");
-        TSpecialFrequenciesForm form(rig.tables.get());
+        TSpecialFrequenciesForm form(*rig.tables);
         form.Model()->Reopen();
         form.SpecialFrequenciesQuery_DBGrid->setCurrentIndex(form.Model()->index(0, 0));
         QCOMPARE(form.LongCommentPanel->text(), QString("Tower"));
@@ -553,7 +575,7 @@ private Q_SLOTS:
     {
         LookupRig rig;
         Exec(*rig.tables, "INSERT INTO SpecialFrequenciesTable_ VALUES (118100000, 255, 0, 1, 0)");
-        TSpecialFrequenciesForm form(rig.tables.get());
+        TSpecialFrequenciesForm form(*rig.tables);
         TSpecialFrequenciesTableModel& model = *form.Model();
         model.Reopen();
         QVERIFY(model.insertRow(1));

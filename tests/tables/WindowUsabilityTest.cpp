@@ -238,11 +238,11 @@ private Q_SLOTS:
         tables->SetOptionString("SerialPortDevices", folder.filePath("no-receiver"));
         SetSerialPortTable({folder.filePath("no-receiver")});
         TDialogAnswerer answers; // "AOR8200 not found" at the main window's start
-        TVarnockMainForm main;
+        TVarnockMainForm main(*tables);
         TScanBankMemoriesForm scan;
         TSearchBankMemoriesForm search;
-        TFrequencyLookupForm lookup(nullptr, tables.get());
-        TSpecialFrequenciesForm special(tables.get());
+        TFrequencyLookupForm lookup(*main.Driver, *tables);
+        TSpecialFrequenciesForm special(*tables);
         TSpecialFrequencyAttributesForm attributes;
         TEventLogForm eventLog;
         TSettingsForm settings(*tables, {"/dev/ttyUSB0"}, {"English"});
