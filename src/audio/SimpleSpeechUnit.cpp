@@ -1,6 +1,5 @@
 #include "audio/SimpleSpeechUnit.h"
 
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>

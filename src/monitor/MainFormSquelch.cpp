@@ -78,8 +78,7 @@ void TVarnockMainForm::FormCreateSquelch()
     if (!Driver)
         throw std::logic_error("the squelch pipeline needs the driver");
     SquelchState.reset(new TMainFormSquelchState(*this));
-    SquelchState->Pipeline
-        = std::make_unique<TSquelchPipeline>(FDataModule, *Driver, SquelchState->Recorder);
+    SquelchState->Pipeline = std::make_unique<TSquelchPipeline>(FDataModule, *Driver, SquelchState->Recorder);
     if (!Speak(QString(), SpeakAsync | SpeakPurgeBeforeSpeak))
         SquelchState->Speech
             = std::make_unique<TSimpleSpeech>(FDataModule.GetOptionString(QStringLiteral("SpeechVoice")));

@@ -1,13 +1,13 @@
 #include "monitor/MainFormUnit.h"
 
 #include "app/EventLogFormUnit.h"
-#include "support/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
 #include "app/PlainWordsUnit.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/SimpleSpeechUnit.h"
 #include "data/DataModuleUnit.h"
 #include "data/FrequencyLogViewUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/HelpFormUnit.h"
 #include "monitor/SettingsFormUnit.h"
@@ -22,7 +22,6 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "support/TQuonAnalogueClockUnit.h"
 #include "support/VersionInfoUnit.h"
-#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>

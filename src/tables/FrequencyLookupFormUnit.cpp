@@ -2,6 +2,7 @@
 
 #include "app/FormLocationUnit.h"
 #include "data/DataModuleUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
@@ -11,7 +12,6 @@
 #include "tables/ReceiverBracketUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
-#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>

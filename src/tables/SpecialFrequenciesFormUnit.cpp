@@ -3,12 +3,12 @@
 #include "app/FormLocationUnit.h"
 #include "app/SplashFormUnit.h"
 #include "data/DataModuleUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "support/EventLogUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/ReceiverBracketUnit.h"
-#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAction>
 #include <QApplication>

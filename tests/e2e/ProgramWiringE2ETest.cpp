@@ -5,10 +5,10 @@
 
 #include "ProgramFixture.h"
 #include "app/EventLogFormUnit.h"
-#include "support/EventLogUnit.h"
 #include "app/VarnockApplicationUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
+#include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "tables/FrequencyLookupFormUnit.h"

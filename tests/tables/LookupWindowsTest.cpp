@@ -7,12 +7,12 @@
 #include "../audio/EventLogCapture.h"
 #include "../receiver/SimulatedReceiver.h"
 #include "data/DataModuleUnit.h"
+#include "data/SpecialFrequencyColoursUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "tables/FrequencyLookupFormUnit.h"
 #include "tables/LookupTableModelsUnit.h"
 #include "tables/SpecialFrequenciesAttributesFormUnit.h"
 #include "tables/SpecialFrequenciesFormUnit.h"
-#include "data/SpecialFrequencyColoursUnit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
