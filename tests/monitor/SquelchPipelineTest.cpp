@@ -468,15 +468,7 @@ private Q_SLOTS:
 
     // Special frequency with switch-on: live audio on, its button down and playback stopped, only when auto
     // switch-on is on.
-    void audioSwitchOn_data()
-    {
-        QTest::addColumn<bool>("autoSwitchOn");
-        QTest::addColumn<bool>("switchAttribute");
-        QTest::addColumn<bool>("expectOn");
-        QTest::newRow("both") << true << true << true;
-        QTest::newRow("auto off") << false << true << false;
-        QTest::newRow("attribute off") << true << false << false;
-    }
+    void audioSwitchOn_data() { AudioSwitchOnCases(); }
     void audioSwitchOn()
     {
         QFETCH(bool, autoSwitchOn);

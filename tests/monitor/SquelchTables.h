@@ -1,11 +1,13 @@
 #pragma once
-// For the squelch pipeline's tests: what the frequency log holds for a frequency, and special frequencies.
+// For the squelch pipeline's tests: what the frequency log holds for a frequency, special frequencies, and
+// the audio switch-on cases.
 
 #include "support/Colour.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTest>
 
 #include <cstdint>
 
@@ -41,4 +43,15 @@ inline bool AddSpecialFrequency(const QSqlDatabase& database, std::int32_t frequ
                           .arg(int(readOnly))
                           .arg(int(hold))
                           .arg(int(switchOn)));
+}
+
+// Auto switch-on and the frequency's switch-on attribute: live audio comes on only with both.
+inline void AudioSwitchOnCases()
+{
+    QTest::addColumn<bool>("autoSwitchOn");
+    QTest::addColumn<bool>("switchAttribute");
+    QTest::addColumn<bool>("expectOn");
+    QTest::newRow("both") << true << true << true;
+    QTest::newRow("auto off") << false << true << false;
+    QTest::newRow("attribute off") << true << false << false;
 }
