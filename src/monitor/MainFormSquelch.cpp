@@ -117,15 +117,14 @@ TSquelchPipeline* TVarnockMainForm::SquelchPipeline() const
 void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOpen, std::uint8_t signalLevel,
     std::int32_t frequency, bool isSearch, char bank, std::int32_t channel)
 {
-    TSquelchReport report;
-    report.SquelchOpen = squelchOpen;
-    report.SignalLevel = signalLevel;
-    report.Frequency = frequency;
-    report.IsSearch = isSearch;
-    report.Bank = bank;
-    report.Channel = channel;
+    // The driver's event hands the report over as its fields; from here on it travels whole.
     if (TSquelchPipeline* pipeline = SquelchPipeline())
-        pipeline->HandleReport(report);
+        pipeline->HandleReport({.SquelchOpen = squelchOpen,
+            .SignalLevel = signalLevel,
+            .Frequency = frequency,
+            .IsSearch = isSearch,
+            .Bank = bank,
+            .Channel = channel});
 }
 
 void TVarnockMainForm::SwitchAudioOnForSpecialFrequency()
@@ -186,6 +185,4 @@ void TVarnockMainForm::ReleaseHold()
 {
     if (TSquelchPipeline* pipeline = SquelchPipeline())
         pipeline->ReleaseHold();
-    else
-        LongCommentPanel->clear();
 }

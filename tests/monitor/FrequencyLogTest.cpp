@@ -67,12 +67,7 @@ private:
 
     static TSquelchReport Report(std::int32_t f, bool search, char bank, int channel)
     {
-        TSquelchReport report;
-        report.Frequency = f;
-        report.IsSearch = search;
-        report.Bank = bank;
-        report.Channel = channel;
-        return report;
+        return {.Frequency = f, .IsSearch = search, .Bank = bank, .Channel = channel};
     }
 
     double Update(std::int32_t f, int count, double t, double duration, bool search, char bank, int channel)

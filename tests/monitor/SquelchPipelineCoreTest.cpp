@@ -4,6 +4,7 @@
 
 #include "../app/TestDatabase.h"
 #include "../receiver/SimulatedReceiver.h"
+#include "SquelchTables.h"
 #include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "monitor/SquelchPipelineUnit.h"
@@ -123,11 +124,6 @@ struct TClosedPeriod {
     TDateTime Closing;
 };
 
-struct TLogRow {
-    int Count = -1;
-    double Duration = -1; // days
-};
-
 } // namespace
 
 class SquelchPipelineCoreTest : public QObject {
@@ -145,37 +141,11 @@ class SquelchPipelineCoreTest : public QObject {
     QStringList HoldTexts;
     std::vector<TColor> HoldColours;
 
-    void Exec(const QString& sql)
-    {
-        QSqlQuery query(Module->Database());
-        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
-    }
-
-    TLogRow LogRow(std::int32_t frequency)
-    {
-        QSqlQuery query(Module->Database());
-        query.prepare("SELECT SquelchCount, SquelchDuration FROM FrequencyLogTable_ WHERE Frequency = ?");
-        query.addBindValue(frequency);
-        if (!query.exec() || !query.next())
-            return {};
-        return {query.value(0).toInt(), query.value(1).toDouble()};
-    }
-
-    int LogRows()
-    {
-        QSqlQuery query("SELECT COUNT(*) FROM FrequencyLogTable_", Module->Database());
-        return query.next() ? query.value(0).toInt() : -1;
-    }
-
-    // attributes: DisplayColour, MakeAudioFilesReadOnly, HoldOnSquelch, SwitchAudioOn
+    TLogRow LogRow(std::int32_t frequency) { return LogRowOf(Module->Database(), frequency); }
+    int LogRows() { return LogRowCount(Module->Database()); }
     void AddSpecial(std::int32_t frequency, TColor colour, bool readOnly, bool hold, bool switchOn)
     {
-        Exec(QString("INSERT INTO SpecialFrequenciesTable_ VALUES (%1, %2, %3, %4, %5)")
-                 .arg(frequency)
-                 .arg(colour)
-                 .arg(int(readOnly))
-                 .arg(int(hold))
-                 .arg(int(switchOn)));
+        QVERIFY(AddSpecialFrequency(Module->Database(), frequency, colour, readOnly, hold, switchOn));
     }
 
     // The pipeline on this driver and the fixed clock, its signals noted on the trail.
@@ -219,14 +189,12 @@ class SquelchPipelineCoreTest : public QObject {
     static TSquelchReport Report(
         bool open, int level, std::int32_t frequency, bool isSearch, char bank, std::int32_t channel)
     {
-        TSquelchReport report;
-        report.SquelchOpen = open;
-        report.SignalLevel = std::uint8_t(level);
-        report.Frequency = frequency;
-        report.IsSearch = isSearch;
-        report.Bank = bank;
-        report.Channel = channel;
-        return report;
+        return {.SquelchOpen = open,
+            .SignalLevel = std::uint8_t(level),
+            .Frequency = frequency,
+            .IsSearch = isSearch,
+            .Bank = bank,
+            .Channel = channel};
     }
     void Open(
         std::int32_t frequency, int level = 120, bool isSearch = false, char bank = 'A', int channel = 5)
@@ -496,15 +464,7 @@ private Q_SLOTS:
     }
 
     // Special frequency with switch-on: live audio asked for only when auto switch-on is on too.
-    void audioSwitchOn_data()
-    {
-        QTest::addColumn<bool>("autoSwitchOn");
-        QTest::addColumn<bool>("switchAttribute");
-        QTest::addColumn<bool>("expectOn");
-        QTest::newRow("both") << true << true << true;
-        QTest::newRow("auto off") << false << true << false;
-        QTest::newRow("attribute off") << true << false << false;
-    }
+    void audioSwitchOn_data() { AudioSwitchOnCases(); }
     void audioSwitchOn()
     {
         QFETCH(bool, autoSwitchOn);

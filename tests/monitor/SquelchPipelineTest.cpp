@@ -7,6 +7,7 @@
 #include "../app/TestDatabase.h"
 #include "../audio/EventLogCapture.h"
 #include "ReceiverSimulator.h"
+#include "SquelchTables.h"
 #include "app/VarnockApplicationUnit.h"
 #include "audio/AudioControllerUnit.h"
 #include "audio/AudioDeviceUnit.h"
@@ -130,11 +131,6 @@ private:
     QTimer Timer;
 };
 
-struct TLogRow {
-    int Count = -1;
-    double Duration = -1; // days
-};
-
 // By the mode bits (WriteUser tells what this user may do, and root may always write).
 bool IsReadOnly(const QString& path)
 {
@@ -162,31 +158,10 @@ class SquelchPipelineTest : public QObject {
         QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
     }
 
-    TLogRow LogRow(std::int32_t frequency)
-    {
-        QSqlQuery query(Module->Database());
-        query.prepare("SELECT SquelchCount, SquelchDuration FROM FrequencyLogTable_ WHERE Frequency = ?");
-        query.addBindValue(frequency);
-        if (!query.exec() || !query.next())
-            return {};
-        return {query.value(0).toInt(), query.value(1).toDouble()};
-    }
-
-    int LogRows()
-    {
-        QSqlQuery query("SELECT COUNT(*) FROM FrequencyLogTable_", Module->Database());
-        return query.next() ? query.value(0).toInt() : -1;
-    }
-
-    // attributes: DisplayColour, MakeAudioFilesReadOnly, HoldOnSquelch, SwitchAudioOn
+    TLogRow LogRow(std::int32_t frequency) { return LogRowOf(Module->Database(), frequency); }
     void AddSpecial(std::int32_t frequency, TColor colour, bool readOnly, bool hold, bool switchOn)
     {
-        Exec(QString("INSERT INTO SpecialFrequenciesTable_ VALUES (%1, %2, %3, %4, %5)")
-                 .arg(frequency)
-                 .arg(colour)
-                 .arg(int(readOnly))
-                 .arg(int(hold))
-                 .arg(int(switchOn)));
+        QVERIFY(AddSpecialFrequency(Module->Database(), frequency, colour, readOnly, hold, switchOn));
     }
 
     // The window on fake sound devices; with a receiver when one was started.
@@ -493,15 +468,7 @@ private Q_SLOTS:
 
     // Special frequency with switch-on: live audio on, its button down and playback stopped, only when auto
     // switch-on is on.
-    void audioSwitchOn_data()
-    {
-        QTest::addColumn<bool>("autoSwitchOn");
-        QTest::addColumn<bool>("switchAttribute");
-        QTest::addColumn<bool>("expectOn");
-        QTest::newRow("both") << true << true << true;
-        QTest::newRow("auto off") << false << true << false;
-        QTest::newRow("attribute off") << true << false << false;
-    }
+    void audioSwitchOn_data() { AudioSwitchOnCases(); }
     void audioSwitchOn()
     {
         QFETCH(bool, autoSwitchOn);
