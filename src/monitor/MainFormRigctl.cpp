@@ -84,23 +84,18 @@ void TVarnockMainForm::ShowRigctlPanel()
                                 .arg(RigctlServer->Port()));
 }
 
-void TVarnockMainForm::FeedRigctlServer(bool squelchOpen, std::uint8_t signalLevel, std::int32_t frequency,
-    bool isSearch, char bank, std::int32_t channel)
+void TVarnockMainForm::FeedRigctlServer(const TSquelchReport& report)
 {
     if (!RigctlServer || !RigctlServer->IsListening())
         return;
-    TSquelchReport report;
-    report.SquelchOpen = squelchOpen;
-    report.SignalLevel = signalLevel;
-    report.Frequency = frequency;
-    report.IsSearch = isSearch;
-    report.Bank = bank;
-    report.Channel = channel;
     RigctlServer->NoteSquelchReport(report);
+    const bool isSearch = report.IsSearch;
+    const char bank = report.Bank;
+    const std::int32_t channel = report.Channel;
     // The mode is looked up once per channel or search bank, at its opening.
     const QString source
         = isSearch ? QStringLiteral("search ") + QLatin1Char(bank) : MemoryName(bank, channel);
-    if (!squelchOpen || source == RigctlModeSource)
+    if (!report.SquelchOpen || source == RigctlModeSource)
         return;
     RigctlModeSource = source;
     int mode = -1;

@@ -117,14 +117,17 @@ TSquelchPipeline* TVarnockMainForm::SquelchPipeline() const
 void TVarnockMainForm::HandleAOR8200Squelch(TAOR8200* /*sender*/, bool squelchOpen, std::uint8_t signalLevel,
     std::int32_t frequency, bool isSearch, char bank, std::int32_t channel)
 {
-    // The driver's event hands the report over as its fields; from here on it travels whole.
+    // The driver's event hands the report over as its fields; from here on it travels whole, to the network
+    // control server first, then to the pipeline.
+    const TSquelchReport report {.SquelchOpen = squelchOpen,
+        .SignalLevel = signalLevel,
+        .Frequency = frequency,
+        .IsSearch = isSearch,
+        .Bank = bank,
+        .Channel = channel};
+    FeedRigctlServer(report);
     if (TSquelchPipeline* pipeline = SquelchPipeline())
-        pipeline->HandleReport({.SquelchOpen = squelchOpen,
-            .SignalLevel = signalLevel,
-            .Frequency = frequency,
-            .IsSearch = isSearch,
-            .Bank = bank,
-            .Channel = channel});
+        pipeline->HandleReport(report);
 }
 
 void TVarnockMainForm::SwitchAudioOnForSpecialFrequency()

@@ -649,7 +649,6 @@ void TVarnockMainForm::CreateDriver()
     Driver->SetOnSerialRead([this](TAOR8200* sender, QString& text) { ShowSerialRead(sender, text); });
     Driver->SetOnAOR8200Squelch([this](TAOR8200* sender, bool squelchOpen, std::uint8_t signalLevel,
                                     std::int32_t frequency, bool isSearch, char bank, std::int32_t channel) {
-        FeedRigctlServer(squelchOpen, signalLevel, frequency, isSearch, bank, channel);
         HandleAOR8200Squelch(sender, squelchOpen, signalLevel, frequency, isSearch, bank, channel);
     });
     // A transfer switches reports off: an open period ends there, so it counts no time that was not heard.

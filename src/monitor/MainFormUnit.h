@@ -48,6 +48,7 @@ class TAOR8200;
 class TQuonAnalogueClock;
 class TRigctlServer;
 struct TReportedActivity;
+struct TSquelchReport;
 class TSquelchPipeline;
 class TAudioController;
 class TAudioCaptureDevice;
@@ -245,10 +246,9 @@ public:
     void AnnounceHeldFrequency(TDateTime now);
 
     // ---- network control server (MainFormRigctl.cpp)
-    // Tells the server a squelch report, before the pipeline sees it, and the mode of its channel as far as
-    // the memory copy knows it. Nothing while the server is off.
-    void FeedRigctlServer(bool squelchOpen, std::uint8_t signalLevel, std::int32_t frequency, bool isSearch,
-        char bank, std::int32_t channel);
+    // Tells the server every squelch report, before the pipeline sees it, and the mode of its channel as far
+    // as the memory copy knows it. Nothing while the server is off.
+    void FeedRigctlServer(const TSquelchReport& report);
 
     // ---- playback (MainFormPlayback.cpp)
     bool QuonOptionsOn = false;

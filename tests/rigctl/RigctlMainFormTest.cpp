@@ -138,14 +138,14 @@ private Q_SLOTS:
         Module->UpdateAOR8200MemoriesTable_(
             'A', 5, false, false, 118100000, 25000, false, AOR8200RxModeAM, false, "TWR");
         CreateForm();
-        Form->FeedRigctlServer(true, 180, 118100000, false, 'A', 5);
+        Form->FeedRigctlServer({true, 180, 118100000, false, 'A', 5});
         QCOMPARE(Ask(Port, "f\n"), QByteArray("118100000\n"));
         QCOMPARE(Ask(Port, "\\get_dcd\n"), QByteArray("1\n"));
         QCOMPARE(Ask(Port, "m\n", 2), QByteArray("AM\n9000\n"));
-        Form->FeedRigctlServer(false, 3, 0, false, 'A', 5);
+        Form->FeedRigctlServer({false, 3, 0, false, 'A', 5});
         QCOMPARE(Ask(Port, "+\\get_dcd\n", 3), QByteArray("get_dcd:\nDCD: 0\nRPRT 0\n"));
         // A channel the copy does not hold: the mode is not known.
-        Form->FeedRigctlServer(true, 90, 145500000, false, 'B', 7);
+        Form->FeedRigctlServer({true, 90, 145500000, false, 'B', 7});
         QCOMPARE(Ask(Port, "m\n"), QByteArray("RPRT -11\n"));
     }
 };
