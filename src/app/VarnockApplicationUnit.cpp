@@ -91,7 +91,8 @@ void TVarnockApplication::CreateForms()
 
     // Then, hidden: the scan bank editor, the search bank editor, the lookup window, the special frequencies
     // window and the attributes dialog (in this order, as they come), and last the event log window.
-    CreateForm(ScanBankMemoriesForm);
+    CreateForm(ScanBankMemoriesForm, *VarnockMainForm->Driver, *DataModule1);
+    ScanBankMemoriesForm->ProgressOwner = VarnockMainForm;
     // The scan editor's recall notice offers again what the main window's squelch reports showed.
     const QPointer<TVarnockMainForm> main = VarnockMainForm;
     ScanBankMemoriesForm->SetActivityLink({
@@ -101,7 +102,12 @@ void TVarnockApplication::CreateForms()
                 main->ResumeReportedActivity(activity);
         },
     });
-    CreateForm(SearchBankMemoriesForm);
+    CreateForm(SearchBankMemoriesForm, *VarnockMainForm->Driver, *DataModule1);
+    SearchBankMemoriesForm->ProgressOwner = VarnockMainForm;
+    SearchBankMemoriesForm->StopRecording = [main] {
+        if (main)
+            main->StopRecording();
+    };
     CreateForm(FrequencyLookupForm);
     CreateForm(SpecialFrequenciesForm);
     CreateForm(SpecialFrequencyAttributesForm, FrequencyLookupForm);

@@ -4,6 +4,8 @@
 // channels of a scan bank, and marks selected entries as special frequencies. Created hidden at start-up;
 // closing only hides it.
 
+#include "tables/ScanBankMemoriesUnit.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -89,13 +91,8 @@ private:
     void CreateActions();
     void CreateControls();
     TDBAOR8200& Rx() const;
-    struct TBankEntry {
-        std::int32_t Frequency = 0;
-        int Mode = 0;
-        QString ShortComment;
-    };
+    using TBankEntry = TScanBankMemories::TBankEntry;
     void CopyToScanBank(TDBAOR8200& driver, char bank, const QList<TBankEntry>& entries);
-    static bool EmptyOnReceiver(TDBAOR8200& driver, char bank, int channel);
     // The window for message boxes: this one when shown, else none (the screen's centre).
     QWidget* MessageOwner();
 

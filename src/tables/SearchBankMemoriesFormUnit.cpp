@@ -4,7 +4,6 @@
 #include "app/EventLogUnit.h"
 #include "app/FormLocationUnit.h"
 #include "monitor/FrequencyTextUnit.h"
-#include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
@@ -52,9 +51,10 @@ QString MessageOf(const std::exception& e)
 
 } // namespace
 
-TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200* driver, QWidget* parent)
+TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200& driver, TDataModule1& data, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Driver(driver)
+    , Data(data)
 {
     setObjectName(QStringLiteral("SearchBankMemoriesForm"));
     setWindowTitle(QStringLiteral("Search"));
@@ -218,12 +218,6 @@ void TSearchBankMemoriesForm::CreateControls()
 
 void TSearchBankMemoriesForm::FormCreate()
 {
-    if (!Driver && VarnockMainForm)
-        Driver = VarnockMainForm->Driver.get();
-    StopRecording = [] {
-        if (VarnockMainForm)
-            VarnockMainForm->StopRecording();
-    };
     QStringList modes;
     FillReceiveModeList(&modes);
     SearchRxModeComboBox->addItems(modes);
@@ -234,8 +228,8 @@ void TSearchBankMemoriesForm::FormShow()
     if (LoadedOnce)
         return;
     RestoreFormLocation(this);
-    LoadSearchBanks(true, VarnockMainForm ? static_cast<QWidget*>(VarnockMainForm) : this);
-    SearchGroupIndexRadioGroup->setItemIndex(EditorDriver(Driver).GetSearchGroupIndex());
+    LoadSearchBanks(true, ProgressOwner ? ProgressOwner : this);
+    SearchGroupIndexRadioGroup->setItemIndex(Driver.GetSearchGroupIndex());
     LoadedOnce = true;
 }
 
@@ -293,14 +287,14 @@ QString TSearchBankMemoriesForm::Cell(int row, int column) const
 
 void TSearchBankMemoriesForm::StartSearch()
 {
-    EditorDriver(Driver).StartSearch(SelectedBank());
+    Driver.StartSearch(SelectedBank());
 }
 
 // ---- Loading ----
 
 void TSearchBankMemoriesForm::LoadSearchBanks(bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
@@ -345,7 +339,7 @@ void TSearchBankMemoriesForm::EnableGroupControls(bool enabled)
 
 void TSearchBankMemoriesForm::LoadSearchGroup(int index, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
@@ -383,7 +377,7 @@ void TSearchBankMemoriesForm::LoadSearchGroup(int index, bool useDatabaseCopy, Q
 
 void TSearchBankMemoriesForm::ShowSearchBankData(char bank, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     RunInReceiverBracket(driver, bracket, [&] {
@@ -412,7 +406,7 @@ void TSearchBankMemoriesForm::ShowSearchBankData(char bank, bool useDatabaseCopy
 
 void TSearchBankMemoriesForm::LoadPassFrequencies(char bank, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
@@ -460,7 +454,7 @@ void TSearchBankMemoriesForm::SearchBanksRadioGroupClick()
 
 void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     // The limits are checked before anything goes to the receiver.
     if (SelectedBank()) {
         ParseReceiverFrequency(SearchUpperFrequencyLabeledEdit->text());
@@ -491,7 +485,7 @@ void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
 
 void TSearchBankMemoriesForm::SearchWritePassBitBtnClick()
 {
-    EditorDriver(Driver).AddPassFrequency();
+    Driver.AddPassFrequency();
     if (StopRecording)
         StopRecording();
     if (const char bank = SelectedBank())
@@ -503,7 +497,7 @@ void TSearchBankMemoriesForm::DeleteAllPassFrequenciesBitBtnClick()
     const char bank = SelectedBank();
     if (!bank)
         return;
-    EditorDriver(Driver).DeleteAllPassFrequencies(bank);
+    Driver.DeleteAllPassFrequencies(bank);
     LoadPassFrequencies(bank, true, this);
 }
 
@@ -512,7 +506,7 @@ void TSearchBankMemoriesForm::DeleteSelectionBitBtnClick()
     const char bank = SelectedBank();
     if (!bank)
         return;
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     const QList<QTableWidgetSelectionRange> ranges = PassFrequencyStringGrid->selectedRanges();
     // Bottom row first and right to left: the highest indexes go first, so the lower ones keep their place.
     try {
@@ -543,8 +537,7 @@ void TSearchBankMemoriesForm::SearchGroupIndexRadioGroupClick()
     const int index = SearchGroupIndexRadioGroup->itemIndex();
     if (index < 0)
         return;
-    RunInReceiverBracket(
-        EditorDriver(Driver), TReceiverBracket(), [&] { LoadSearchGroup(index, true, this); });
+    RunInReceiverBracket(Driver, TReceiverBracket(), [&] { LoadSearchGroup(index, true, this); });
 }
 
 void TSearchBankMemoriesForm::CheckBox1Click()
@@ -555,42 +548,42 @@ void TSearchBankMemoriesForm::CheckBox1Click()
         if (box->isChecked() && box->text().size() == 1)
             linked.Include(box->text().at(0).toLatin1());
     }
-    EditorDriver(Driver).SetSearchBankLinkGroup(linked);
+    Driver.SetSearchBankLinkGroup(linked);
 }
 
 void TSearchBankMemoriesForm::SearchAudioScrollBarChange()
 {
-    EditorDriver(Driver).SetAudioSearchSetting(std::uint8_t(SearchAudioScrollBar->value()));
+    Driver.SetAudioSearchSetting(std::uint8_t(SearchAudioScrollBar->value()));
     ShowScrollBarValue(SearchAudioScrollBar, SearchAudioSquelchLabel, QStringLiteral("AudioSquelch"));
 }
 
 void TSearchBankMemoriesForm::SearchLevelScrollBarChange()
 {
-    EditorDriver(Driver).SetLevelSearchSetting(std::uint8_t(SearchLevelScrollBar->value()));
+    Driver.SetLevelSearchSetting(std::uint8_t(SearchLevelScrollBar->value()));
     ShowScrollBarValue(SearchLevelScrollBar, SearchLevelSquelchLabel, QStringLiteral("LevelSquelch"));
 }
 
 void TSearchBankMemoriesForm::SearchDelaySpinEditChange()
 {
-    EditorDriver(Driver).SetSearchDelayDeciSecs(std::uint8_t(SearchDelaySpinEdit->value()));
+    Driver.SetSearchDelayDeciSecs(std::uint8_t(SearchDelaySpinEdit->value()));
 }
 
 void TSearchBankMemoriesForm::SearchPauseSpinEditChange()
 {
-    EditorDriver(Driver).SetSearchPauseSecs(std::uint8_t(SearchPauseSpinEdit->value()));
+    Driver.SetSearchPauseSecs(std::uint8_t(SearchPauseSpinEdit->value()));
 }
 
 // ---- Retrieval ----
 
 void TSearchBankMemoriesForm::RetrieveSearchBanksFromRadio(QWidget* owner)
 {
-    if (!Driver || Driver->GetCommPortNumber() == 0) {
+    if (Driver.GetCommPortNumber() == 0) {
         ShowMessageAtControl(QStringLiteral("No comm port"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, owner, 0);
         return;
     }
-    TDBAOR8200& driver = *Driver;
+    TDBAOR8200& driver = Driver;
     RunInReceiverBracket(driver, TReceiverBracket(), [&] {
-        EmptyCopyTable(QStringLiteral("SearchBankTable_"));
+        Data.EmptyCopyTable(QStringLiteral("SearchBankTable_"));
         const int bankIndex = SearchBanksRadioGroup->itemIndex();
         RunThenAlways([&] { LoadSearchBanks(false, owner); },
             [&](bool) {
@@ -604,7 +597,7 @@ void TSearchBankMemoriesForm::RetrieveSearchBanksFromRadio(QWidget* owner)
                     LoadPassFrequencies(letter, false, owner);
                     repaint();
                 }
-                EmptyCopyTable(QStringLiteral("SearchGroupTable_"));
+                Data.EmptyCopyTable(QStringLiteral("SearchGroupTable_"));
                 for (int index = 0; index <= 9; ++index) {
                     driver.SetSearchGroupIndex(std::uint8_t(index));
                     SetRadioGroupSilently(SearchGroupIndexRadioGroup, index);

@@ -19,19 +19,23 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QTableWidget;
+class TDataModule1;
 class TDBAOR8200;
 class TRadioGroup;
 
 class TSearchBankMemoriesForm : public QWidget, public IFailureStatus {
     Q_OBJECT
 public:
-    // Without a driver the main window's is taken.
-    explicit TSearchBankMemoriesForm(TDBAOR8200* driver = nullptr, QWidget* parent = nullptr);
+    TSearchBankMemoriesForm(TDBAOR8200& driver, TDataModule1& data, QWidget* parent = nullptr);
     ~TSearchBankMemoriesForm() override;
 
-    TDBAOR8200* Driver = nullptr; // not owned
+    TDBAOR8200& Driver; // not owned
+    TDataModule1& Data; // not owned
+    // The window the first load's progress shows over (the main window); this one without it.
+    QWidget* ProgressOwner = nullptr;
     bool LoadedOnce = false;
-    // Ends any recording in progress (Add Pass); the main window's StopRecording unless replaced.
+    // Ends any recording in progress (Add Pass): the main window's StopRecording, set by whoever builds the
+    // windows.
     std::function<void()> StopRecording;
 
     void LoadSearchBanks(bool useDatabaseCopy, QWidget* owner);

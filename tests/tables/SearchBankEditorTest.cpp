@@ -68,7 +68,7 @@ private Q_SLOTS:
         for (int k = 0; k < 5; ++k)
             rig.tables->WritePassFrequency('C', k, 118000000 + 25000 * k);
         rig.tables->WritePassFrequency('C', 5, -1);
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         rig.driver().UseDatabaseCopy = false;
 
         form.LoadPassFrequencies('C', true, &form);
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
         // A full bank: every index read, and the last one again from the receiver.
         EditorRig full(WithPassFrequencies('d', 50));
-        TSearchBankMemoriesForm fullForm(&full.driver());
+        TSearchBankMemoriesForm fullForm(full.driver(), *full.tables);
         fullForm.LoadPassFrequencies('d', true, &fullForm);
         QCOMPARE(GridFrequencies(fullForm), Expected(50));
         const QByteArrayList reads = full.CommandsStartingWith("PR");
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void selectionDeleteGoesFromTheHighestIndexDown()
     {
         EditorRig rig(WithPassFrequencies('A', 8));
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchBanks(false, &form);
         form.SearchBanksRadioGroup->setItemIndex(SearchBankItem('A'));
         // Rows 1 and 2, all columns: indexes 0 to 5.
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void withoutABankSelectedTheDeletesDoNothing()
     {
         EditorRig rig(WithPassFrequencies('A', 3));
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         TDialogAnswerer answers;
         form.DeleteAllPassFrequenciesBitBtnClick();
         form.DeleteSelectionBitBtnClick();
@@ -132,7 +132,7 @@ private Q_SLOTS:
         state.searchHitBank = 'B';
         state.searchFrequency = 119000000;
         EditorRig rig(state);
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         int recordingsStopped = 0;
         form.StopRecording = [&] { ++recordingsStopped; };
         form.LoadSearchBanks(true, &form);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         ReceiverState state = ReceiverState::Empty();
         state.searchGroups[2] = SimGroup {"AKt", 16, 32, 30, 9};
         EditorRig rig(state);
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchGroup(2, false, &form);
         QCOMPARE(form.SearchLevelScrollBar->value(), 32);
         QCOMPARE(form.SearchDelaySpinEdit->value(), 30);
@@ -174,7 +174,7 @@ private Q_SLOTS:
     void setSearchBankDataSendsTheEditsAndReadsTheBankBack()
     {
         EditorRig rig;
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchBanks(true, &form);
         form.SearchBanksRadioGroup->setItemIndex(SearchBankItem('e'));
         form.SearchLowerFrequencyLabeledEdit->setText(QStringLiteral("156 MHz"));
