@@ -9,6 +9,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "support/ScrollableWindowUnit.h"
+#include "tables/BankGroupPanelUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
 #include <QApplication>
@@ -163,34 +164,16 @@ void TScanBankMemoriesForm::CreateControls()
     data->addWidget(LongCommentLabel, 3, 3, 1, 4);
     layout->addWidget(MemoryDataGroupBox);
 
-    auto* bankPanel = new QHBoxLayout;
-    ScanGroupIndexRadioGroup = new TRadioGroup(QStringLiteral("Scan Group Index"), this);
-    named(ScanGroupIndexRadioGroup, "ScanGroupIndexRadioGroup");
-    ScanGroupIndexRadioGroup->setItems({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
-    ScanGroupIndexRadioGroup->setColumns(5);
-    bankPanel->addWidget(ScanGroupIndexRadioGroup);
-    ScanPauseSpinEdit = new QSpinBox(this);
-    named(ScanPauseSpinEdit, "ScanPauseSpinEdit");
-    ScanPauseSpinEdit->setRange(0, 60);
-    ScanPauseSpinEdit->setToolTip(QStringLiteral("Scan Pause (Seconds)"));
-    ScanDelaySpinEdit = new QSpinBox(this);
-    named(ScanDelaySpinEdit, "ScanDelaySpinEdit");
-    ScanDelaySpinEdit->setRange(0, 99);
-    ScanDelaySpinEdit->setToolTip(QStringLiteral("Scan Delay (1/10 Seconds)"));
-    bankPanel->addWidget(ScanPauseSpinEdit);
-    bankPanel->addWidget(ScanDelaySpinEdit);
-    ScanBankGroupGroupBox = new QGroupBox(QStringLiteral("Scan Group"), this);
-    named(ScanBankGroupGroupBox, "ScanBankGroupGroupBox");
-    auto* groupGrid = new QGridLayout(ScanBankGroupGroupBox);
-    for (int i = 0; i < 20; ++i) {
-        auto* box = new QCheckBox(QString(QLatin1Char(ScanBankLetters[i])), ScanBankGroupGroupBox);
-        box->setObjectName(QStringLiteral("ScanGroupCheckBox") + QLatin1Char(ScanBankLetters[i]));
-        groupGrid->addWidget(box, i / 10, i % 10);
-        GroupCheckBoxes.append(box);
-        connect(box, &QCheckBox::clicked, this, &TScanBankMemoriesForm::CheckBox1Click);
-    }
-    bankPanel->addWidget(ScanBankGroupGroupBox, 1);
-    layout->addLayout(bankPanel);
+    GroupPanel = new TBankGroupPanel(Driver, TBankKind::Scan, this);
+    ScanGroupIndexRadioGroup = GroupPanel->IndexRadioGroup;
+    ScanPauseSpinEdit = GroupPanel->PauseSpinEdit;
+    ScanDelaySpinEdit = GroupPanel->DelaySpinEdit;
+    ScanBankGroupGroupBox = GroupPanel->LinkGroupBox;
+    ScanAudioScrollBar = GroupPanel->AudioScrollBar;
+    ScanLevelScrollBar = GroupPanel->LevelScrollBar;
+    ScanAudioSquelchLabel = GroupPanel->AudioSquelchLabel;
+    ScanLevelSquelchLabel = GroupPanel->LevelSquelchLabel;
+    layout->addWidget(GroupPanel);
 
     auto* bankRow = new QHBoxLayout;
     bankRow->addWidget(new QLabel(QStringLiteral("ScanBankText"), this));
@@ -219,41 +202,15 @@ void TScanBankMemoriesForm::CreateControls()
     bankRow->addWidget(SortBankBitBtn);
     layout->addLayout(bankRow);
 
-    auto* squelch = new QGridLayout;
-    const auto squelchBar = [&](const char* name, const QString& hint) {
-        auto* bar = new QScrollBar(Qt::Horizontal, this);
-        named(bar, name);
-        bar->setRange(0, 255);
-        bar->setPageStep(16);
-        bar->setToolTip(hint);
-        return bar;
-    };
-    ScanAudioScrollBar = squelchBar("ScanAudioScrollBar", QStringLiteral("Audio squelch "));
-    ScanLevelScrollBar = squelchBar("ScanLevelScrollBar", QStringLiteral("Level squelch"));
-    ScanAudioSquelchLabel = new QLabel(this);
-    named(ScanAudioSquelchLabel, "ScanAudioSquelchLabel");
-    ScanLevelSquelchLabel = new QLabel(this);
-    named(ScanLevelSquelchLabel, "ScanLevelSquelchLabel");
-    squelch->addWidget(ScanAudioSquelchLabel, 0, 0);
-    squelch->addWidget(ScanAudioScrollBar, 0, 1);
-    squelch->addWidget(ScanLevelSquelchLabel, 1, 0);
-    squelch->addWidget(ScanLevelScrollBar, 1, 1);
-    layout->addLayout(squelch);
-
     using F = TScanBankMemoriesForm;
     connect(ScanBanksRadioGroup, &TRadioGroup::clicked, this, &F::ScanBanksRadioGroupClick);
     connect(ScanMemoriesRadioGroup, &TRadioGroup::clicked, this, &F::ScanMemoriesRadioGroupClick);
-    connect(ScanGroupIndexRadioGroup, &TRadioGroup::clicked, this, &F::ScanGroupIndexRadioGroupClick);
     connect(SaveMemoryBitBtn, &QPushButton::clicked, this, &F::SaveMemoryBitBtnClick);
     connect(MemoryDeleteBitBtn, &QPushButton::clicked, this, &F::MemoryDeleteBitBtnClick);
     connect(SeScanBankTextBitBtn, &QPushButton::clicked, this, &F::SeScanBankTextBitBtnClick);
     connect(DeleteBankBitBtn, &QPushButton::clicked, this, &F::DeleteBankBitBtnClick);
     connect(SetScanBankSize, &QPushButton::clicked, this, &F::SetScanBankSizeClick);
     connect(SortBankBitBtn, &QPushButton::clicked, this, &F::SortBankBitBtnClick);
-    connect(ScanAudioScrollBar, &QScrollBar::valueChanged, this, &F::ScanAudioScrollBarChange);
-    connect(ScanLevelScrollBar, &QScrollBar::valueChanged, this, &F::ScanLevelScrollBarChange);
-    connect(ScanDelaySpinEdit, &QSpinBox::valueChanged, this, &F::ScanDelaySpinEditChange);
-    connect(ScanPauseSpinEdit, &QSpinBox::valueChanged, this, &F::ScanPauseSpinEditChange);
 }
 
 // ---- Creation and showing ----
@@ -273,7 +230,7 @@ void TScanBankMemoriesForm::FormShow()
         return;
     RestoreFormLocation(this);
     LoadScanBanks(true, ProgressOwner ? ProgressOwner : this);
-    ScanGroupIndexRadioGroup->setItemIndex(Driver.GetScanGroupIndex());
+    ScanGroupIndexRadioGroup->setItemIndex(GroupPanel->Groups.CurrentIndex());
     LoadedOnce = true;
 }
 
@@ -483,52 +440,9 @@ void TScanBankMemoriesForm::ShowMemoryData(char bank, int channel, const MemoryC
     }
 }
 
-void TScanBankMemoriesForm::EnableGroupControls(bool enabled)
-{
-    ScanBankGroupGroupBox->setEnabled(enabled);
-    EnableGroupBoxControls(this, ScanBankGroupGroupBox, enabled);
-    ScanAudioScrollBar->setEnabled(enabled);
-    ScanLevelScrollBar->setEnabled(enabled);
-    ScanDelaySpinEdit->setEnabled(enabled);
-    ScanPauseSpinEdit->setEnabled(enabled);
-}
-
 void TScanBankMemoriesForm::LoadScanGroup(int index, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = Driver;
-    TReceiverBracket bracket;
-    bracket.UseDatabaseCopy = useDatabaseCopy;
-    bracket.ProgressOver = owner;
-    RunInReceiverBracket(driver, bracket, [&] {
-        const QString prefix = QStringLiteral("Bank ") + QString::number(index) + QStringLiteral(" ");
-        driver.SetScanGroupIndex(std::uint8_t(index));
-        BankLetterSet linked;
-        if (index != 0) {
-            SetScrollBarSilently(ScanAudioScrollBar, driver.GetAudioScanSetting());
-            ShowProgressStatus(prefix + QStringLiteral("AudioScanSetting"));
-            SetScrollBarSilently(ScanLevelScrollBar, driver.GetLevelScanSetting());
-            ShowProgressStatus(prefix + QStringLiteral("LevelScanSetting"));
-            SetSpinEditSilently(ScanDelaySpinEdit, driver.GetScanDelayDeciSecs());
-            ShowProgressStatus(prefix + QStringLiteral("ScanDelayDeciSecs"));
-            SetSpinEditSilently(ScanPauseSpinEdit, driver.GetScanPauseSecs());
-            ShowProgressStatus(prefix + QStringLiteral("ScanPauseSecs"));
-            ShowProgressStatus(prefix + QStringLiteral("ScanGroup"));
-            linked = driver.GetScanBankLinkGroup();
-            EnableGroupControls(true);
-        } else {
-            EnableGroupControls(false);
-            SetScrollBarSilently(ScanAudioScrollBar, 0);
-            SetScrollBarSilently(ScanLevelScrollBar, 0);
-            SetSpinEditSilently(ScanDelaySpinEdit, 0);
-            SetSpinEditSilently(ScanPauseSpinEdit, 0);
-        }
-        ShowScrollBarValue(ScanAudioScrollBar, ScanAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-        ShowScrollBarValue(ScanLevelScrollBar, ScanLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-        for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-            if (box->text().size() == 1)
-                SetCheckBoxSilently(box, linked.Contains(box->text().at(0).toLatin1()));
-        }
-    });
+    GroupPanel->LoadGroup(index, useDatabaseCopy, owner);
 }
 
 // ---- Selecting ----
@@ -650,15 +564,6 @@ void TScanBankMemoriesForm::ShowFailureStatus(const QString& plainWords)
     RecallNoticeLabel->show();
 }
 
-void TScanBankMemoriesForm::ScanGroupIndexRadioGroupClick()
-{
-    const int index = ScanGroupIndexRadioGroup->itemIndex();
-    if (index < 0)
-        return;
-    TReceiverBracket bracket;
-    RunInReceiverBracket(Driver, bracket, [&] { LoadScanGroup(index, true, this); });
-}
-
 // ---- Editing memories and banks ----
 
 void TScanBankMemoriesForm::SaveMemoryBitBtnClick()
@@ -758,41 +663,6 @@ void TScanBankMemoriesForm::DeleteBankBitBtnClick()
         driver.DeleteCurrentBank(bank);
         ScanBanksRadioGroupClick();
     });
-}
-
-// ---- Group settings: each change goes to the receiver at once ----
-
-void TScanBankMemoriesForm::CheckBox1Click()
-{
-    THourglass hourglass;
-    BankLetterSet linked;
-    for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-        if (box->isChecked() && box->text().size() == 1)
-            linked.Include(box->text().at(0).toLatin1());
-    }
-    Driver.SetScanBankLinkGroup(linked);
-}
-
-void TScanBankMemoriesForm::ScanAudioScrollBarChange()
-{
-    Driver.SetAudioScanSetting(std::uint8_t(ScanAudioScrollBar->value()));
-    ShowScrollBarValue(ScanAudioScrollBar, ScanAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-}
-
-void TScanBankMemoriesForm::ScanLevelScrollBarChange()
-{
-    Driver.SetLevelScanSetting(std::uint8_t(ScanLevelScrollBar->value()));
-    ShowScrollBarValue(ScanLevelScrollBar, ScanLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-}
-
-void TScanBankMemoriesForm::ScanDelaySpinEditChange()
-{
-    Driver.SetScanDelayDeciSecs(std::uint8_t(ScanDelaySpinEdit->value()));
-}
-
-void TScanBankMemoriesForm::ScanPauseSpinEditChange()
-{
-    Driver.SetScanPauseSecs(std::uint8_t(ScanPauseSpinEdit->value()));
 }
 
 // ---- Sorting a bank ----

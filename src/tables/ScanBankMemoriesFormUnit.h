@@ -23,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class TBankGroupPanel;
 class TDataModule1;
 class TDBAOR8200;
 class TRadioGroup;
@@ -77,6 +78,8 @@ public:
     QPushButton* MemoryDeleteBitBtn = nullptr;
     QLabel* ShortCommentLabel = nullptr;
     QLabel* LongCommentLabel = nullptr;
+    // The group panel and its controls under the names they have always had.
+    TBankGroupPanel* GroupPanel = nullptr;
     TRadioGroup* ScanGroupIndexRadioGroup = nullptr;
     QSpinBox* ScanPauseSpinEdit = nullptr;
     QSpinBox* ScanDelaySpinEdit = nullptr;
@@ -119,12 +122,6 @@ public Q_SLOTS:
     void DeleteBankBitBtnClick();
     void SetScanBankSizeClick();
     void SortBankBitBtnClick();
-    void ScanGroupIndexRadioGroupClick();
-    void CheckBox1Click();
-    void ScanAudioScrollBarChange();
-    void ScanLevelScrollBarChange();
-    void ScanDelaySpinEditChange();
-    void ScanPauseSpinEditChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -137,11 +134,9 @@ private:
     void FormCreate();
     void FormShow();
     void FormDestroy();
-    void EnableGroupControls(bool enabled);
     void SetMemoryItem(int channel, const QString& caption, const MemoryChannelRecord& record);
 
     TProgressWindowReport ProgressReport;
-    QList<QCheckBox*> GroupCheckBoxes;
     TActivityLink ActivityLink;
     TReportedActivity ActivityBeforeRecall; // kept while the notice shows: later reports come from the recall
     QString RecallText;

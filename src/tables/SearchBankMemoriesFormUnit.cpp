@@ -9,6 +9,7 @@
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "support/ScrollableWindowUnit.h"
+#include "tables/BankGroupPanelUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
 #include <QCheckBox>
@@ -149,69 +150,24 @@ void TSearchBankMemoriesForm::CreateControls()
     data->addWidget(DeleteAllPassFrequenciesBitBtn, 3, 3);
     layout->addLayout(data);
 
-    auto* squelch = new QGridLayout;
-    const auto squelchBar = [&](const char* name, const QString& hint) {
-        auto* bar = new QScrollBar(Qt::Horizontal, this);
-        named(bar, name);
-        bar->setRange(0, 255);
-        bar->setPageStep(16);
-        bar->setToolTip(hint);
-        return bar;
-    };
-    SearchAudioScrollBar = squelchBar("SearchAudioScrollBar", QStringLiteral("Audio squelch "));
-    SearchLevelScrollBar = squelchBar("SearchLevelScrollBar", QStringLiteral("Level squelch"));
-    SearchAudioSquelchLabel = new QLabel(this);
-    named(SearchAudioSquelchLabel, "SearchAudioSquelchLabel");
-    SearchLevelSquelchLabel = new QLabel(this);
-    named(SearchLevelSquelchLabel, "SearchLevelSquelchLabel");
-    squelch->addWidget(SearchAudioSquelchLabel, 0, 0);
-    squelch->addWidget(SearchAudioScrollBar, 0, 1);
-    squelch->addWidget(SearchLevelSquelchLabel, 1, 0);
-    squelch->addWidget(SearchLevelScrollBar, 1, 1);
-    layout->addLayout(squelch);
-
-    auto* groupPanel = new QHBoxLayout;
-    SearchGroupIndexRadioGroup = new TRadioGroup(QStringLiteral("Search Group Index"), this);
-    named(SearchGroupIndexRadioGroup, "SearchGroupIndexRadioGroup");
-    SearchGroupIndexRadioGroup->setItems({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
-    SearchGroupIndexRadioGroup->setColumns(5);
-    groupPanel->addWidget(SearchGroupIndexRadioGroup);
-    SearchPauseSpinEdit = new QSpinBox(this);
-    named(SearchPauseSpinEdit, "SearchPauseSpinEdit");
-    SearchPauseSpinEdit->setRange(0, 99);
-    SearchPauseSpinEdit->setToolTip(QStringLiteral("Search Pause (seconds)"));
-    SearchDelaySpinEdit = new QSpinBox(this);
-    named(SearchDelaySpinEdit, "SearchDelaySpinEdit");
-    SearchDelaySpinEdit->setRange(0, 99);
-    SearchDelaySpinEdit->setToolTip(QStringLiteral("Search Delay (1/10 Seconds)"));
-    groupPanel->addWidget(SearchPauseSpinEdit);
-    groupPanel->addWidget(SearchDelaySpinEdit);
-    SearchBankGroupGroupBox = new QGroupBox(QStringLiteral("Search Group"), this);
-    named(SearchBankGroupGroupBox, "SearchBankGroupGroupBox");
-    auto* groupGrid = new QGridLayout(SearchBankGroupGroupBox);
-    for (int i = 0; i < 40; ++i) {
-        const char letter = SearchBankLetters[i];
-        auto* box = new QCheckBox(QString(QLatin1Char(letter)), SearchBankGroupGroupBox);
-        box->setObjectName(QStringLiteral("SearchGroupCheckBox") + QLatin1Char(letter));
-        groupGrid->addWidget(box, i / 10, i % 10);
-        GroupCheckBoxes.append(box);
-        connect(box, &QCheckBox::clicked, this, &TSearchBankMemoriesForm::CheckBox1Click);
-    }
-    groupPanel->addWidget(SearchBankGroupGroupBox, 1);
-    layout->addLayout(groupPanel);
+    GroupPanel = new TBankGroupPanel(Driver, TBankKind::Search, this);
+    SearchGroupIndexRadioGroup = GroupPanel->IndexRadioGroup;
+    SearchPauseSpinEdit = GroupPanel->PauseSpinEdit;
+    SearchDelaySpinEdit = GroupPanel->DelaySpinEdit;
+    SearchBankGroupGroupBox = GroupPanel->LinkGroupBox;
+    SearchAudioScrollBar = GroupPanel->AudioScrollBar;
+    SearchLevelScrollBar = GroupPanel->LevelScrollBar;
+    SearchAudioSquelchLabel = GroupPanel->AudioSquelchLabel;
+    SearchLevelSquelchLabel = GroupPanel->LevelSquelchLabel;
+    layout->addWidget(GroupPanel);
 
     using F = TSearchBankMemoriesForm;
     connect(SearchBanksRadioGroup, &TRadioGroup::clicked, this, &F::SearchBanksRadioGroupClick);
-    connect(SearchGroupIndexRadioGroup, &TRadioGroup::clicked, this, &F::SearchGroupIndexRadioGroupClick);
     connect(SetSearchBankDataBitBtn, &QPushButton::clicked, this, &F::SetSearchBankDataBitBtnClick);
     connect(SearchWritePassBitBtn, &QPushButton::clicked, this, &F::SearchWritePassBitBtnClick);
     connect(DeleteSelectionBitBtn, &QPushButton::clicked, this, &F::DeleteSelectionBitBtnClick);
     connect(
         DeleteAllPassFrequenciesBitBtn, &QPushButton::clicked, this, &F::DeleteAllPassFrequenciesBitBtnClick);
-    connect(SearchAudioScrollBar, &QScrollBar::valueChanged, this, &F::SearchAudioScrollBarChange);
-    connect(SearchLevelScrollBar, &QScrollBar::valueChanged, this, &F::SearchLevelScrollBarChange);
-    connect(SearchDelaySpinEdit, &QSpinBox::valueChanged, this, &F::SearchDelaySpinEditChange);
-    connect(SearchPauseSpinEdit, &QSpinBox::valueChanged, this, &F::SearchPauseSpinEditChange);
 }
 
 // ---- Creation and showing ----
@@ -229,7 +185,7 @@ void TSearchBankMemoriesForm::FormShow()
         return;
     RestoreFormLocation(this);
     LoadSearchBanks(true, ProgressOwner ? ProgressOwner : this);
-    SearchGroupIndexRadioGroup->setItemIndex(Driver.GetSearchGroupIndex());
+    SearchGroupIndexRadioGroup->setItemIndex(GroupPanel->Groups.CurrentIndex());
     LoadedOnce = true;
 }
 
@@ -327,52 +283,9 @@ void TSearchBankMemoriesForm::LoadSearchBanks(bool useDatabaseCopy, QWidget* own
     });
 }
 
-void TSearchBankMemoriesForm::EnableGroupControls(bool enabled)
-{
-    SearchBankGroupGroupBox->setEnabled(enabled);
-    EnableGroupBoxControls(this, SearchBankGroupGroupBox, enabled);
-    SearchAudioScrollBar->setEnabled(enabled);
-    SearchLevelScrollBar->setEnabled(enabled);
-    SearchDelaySpinEdit->setEnabled(enabled);
-    SearchPauseSpinEdit->setEnabled(enabled);
-}
-
 void TSearchBankMemoriesForm::LoadSearchGroup(int index, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = Driver;
-    TReceiverBracket bracket;
-    bracket.UseDatabaseCopy = useDatabaseCopy;
-    bracket.ProgressOver = owner;
-    RunInReceiverBracket(driver, bracket, [&] {
-        const QString prefix = QStringLiteral("Group ") + QString::number(index) + QStringLiteral(" ");
-        driver.SetSearchGroupIndex(std::uint8_t(index));
-        BankLetterSet linked;
-        if (index != 0) {
-            SetScrollBarSilently(SearchAudioScrollBar, driver.GetAudioSearchSetting());
-            ShowProgressStatus(prefix + QStringLiteral("AudioSearchSetting"));
-            SetScrollBarSilently(SearchLevelScrollBar, driver.GetLevelSearchSetting());
-            ShowProgressStatus(prefix + QStringLiteral("LevelSearchSetting"));
-            SetSpinEditSilently(SearchDelaySpinEdit, driver.GetSearchDelayDeciSecs());
-            ShowProgressStatus(prefix + QStringLiteral("SearchDelayDeciSecs"));
-            SetSpinEditSilently(SearchPauseSpinEdit, driver.GetSearchPauseSecs());
-            ShowProgressStatus(prefix + QStringLiteral("SearchPauseSecs"));
-            ShowProgressStatus(prefix + QStringLiteral("SearchGroup"));
-            linked = driver.GetSearchBankLinkGroup();
-            EnableGroupControls(true);
-        } else {
-            EnableGroupControls(false);
-            SetScrollBarSilently(SearchAudioScrollBar, 0);
-            SetScrollBarSilently(SearchLevelScrollBar, 0);
-            SetSpinEditSilently(SearchDelaySpinEdit, 0);
-            SetSpinEditSilently(SearchPauseSpinEdit, 0);
-        }
-        ShowScrollBarValue(SearchAudioScrollBar, SearchAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-        ShowScrollBarValue(SearchLevelScrollBar, SearchLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-        for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-            if (box->text().size() == 1)
-                SetCheckBoxSilently(box, linked.Contains(box->text().at(0).toLatin1()));
-        }
-    });
+    GroupPanel->LoadGroup(index, useDatabaseCopy, owner);
 }
 
 void TSearchBankMemoriesForm::ShowSearchBankData(char bank, bool useDatabaseCopy, QWidget* owner)
@@ -530,47 +443,6 @@ void TSearchBankMemoriesForm::DeleteSelectionBitBtnClick()
         // A cell that holds no index (the header row) ends the walk.
     }
     LoadPassFrequencies(bank, false, this);
-}
-
-void TSearchBankMemoriesForm::SearchGroupIndexRadioGroupClick()
-{
-    const int index = SearchGroupIndexRadioGroup->itemIndex();
-    if (index < 0)
-        return;
-    RunInReceiverBracket(Driver, TReceiverBracket(), [&] { LoadSearchGroup(index, true, this); });
-}
-
-void TSearchBankMemoriesForm::CheckBox1Click()
-{
-    THourglass hourglass;
-    BankLetterSet linked;
-    for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-        if (box->isChecked() && box->text().size() == 1)
-            linked.Include(box->text().at(0).toLatin1());
-    }
-    Driver.SetSearchBankLinkGroup(linked);
-}
-
-void TSearchBankMemoriesForm::SearchAudioScrollBarChange()
-{
-    Driver.SetAudioSearchSetting(std::uint8_t(SearchAudioScrollBar->value()));
-    ShowScrollBarValue(SearchAudioScrollBar, SearchAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-}
-
-void TSearchBankMemoriesForm::SearchLevelScrollBarChange()
-{
-    Driver.SetLevelSearchSetting(std::uint8_t(SearchLevelScrollBar->value()));
-    ShowScrollBarValue(SearchLevelScrollBar, SearchLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-}
-
-void TSearchBankMemoriesForm::SearchDelaySpinEditChange()
-{
-    Driver.SetSearchDelayDeciSecs(std::uint8_t(SearchDelaySpinEdit->value()));
-}
-
-void TSearchBankMemoriesForm::SearchPauseSpinEditChange()
-{
-    Driver.SetSearchPauseSecs(std::uint8_t(SearchPauseSpinEdit->value()));
 }
 
 // ---- Retrieval ----

@@ -19,6 +19,7 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QTableWidget;
+class TBankGroupPanel;
 class TDataModule1;
 class TDBAOR8200;
 class TRadioGroup;
@@ -67,6 +68,8 @@ public:
     QPushButton* SearchWritePassBitBtn = nullptr;
     QPushButton* DeleteSelectionBitBtn = nullptr;
     QPushButton* DeleteAllPassFrequenciesBitBtn = nullptr;
+    // The group panel and its controls under the names they have always had.
+    TBankGroupPanel* GroupPanel = nullptr;
     QScrollBar* SearchAudioScrollBar = nullptr;
     QScrollBar* SearchLevelScrollBar = nullptr;
     QLabel* SearchAudioSquelchLabel = nullptr;
@@ -88,12 +91,6 @@ public Q_SLOTS:
     void SearchWritePassBitBtnClick();
     void DeleteSelectionBitBtnClick();
     void DeleteAllPassFrequenciesBitBtnClick();
-    void SearchGroupIndexRadioGroupClick();
-    void CheckBox1Click();
-    void SearchAudioScrollBarChange();
-    void SearchLevelScrollBarChange();
-    void SearchDelaySpinEditChange();
-    void SearchPauseSpinEditChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,11 +101,8 @@ private:
     void FormCreate();
     void FormShow();
     void FormDestroy();
-    void EnableGroupControls(bool enabled);
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
-
-    QList<QCheckBox*> GroupCheckBoxes;
 };
 
 // The editor while it exists.

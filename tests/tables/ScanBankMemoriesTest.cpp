@@ -4,6 +4,7 @@
 
 #include "BankRig.h"
 #include "monitor/FrequencyTextUnit.h"
+#include "tables/BankGroupsUnit.h"
 #include "tables/ScanBankMemoriesUnit.h"
 
 #include <QProcess>
@@ -268,6 +269,37 @@ private Q_SLOTS:
         EditorRig rig(state);
         TScanBankMemories memories(rig.driver(), *rig.tables);
         QCOMPARE(memories.DuplicateLines(), QStringList {FormatFrequency(145500000, 0) + "  A03  b10"});
+    }
+
+    // A group's settings are read after its index is sent; group 0 has none, and only its index is sent.
+    void groupsLoadTheirSettingsAndGroupZeroOnlyItsIndex_data()
+    {
+        QTest::addColumn<bool>("scan");
+        QTest::newRow("scan") << true;
+        QTest::newRow("search") << false;
+    }
+    void groupsLoadTheirSettingsAndGroupZeroOnlyItsIndex()
+    {
+        QFETCH(bool, scan);
+        ReceiverState state = ReceiverState::Empty();
+        (scan ? state.scanGroups : state.searchGroups)[3] = SimGroup {scan ? "ACb" : "AKt", 40, 50, 12, 7};
+        EditorRig rig(state);
+        TBankGroups groups(rig.driver(), scan ? TBankKind::Scan : TBankKind::Search);
+        rig.Commands();
+
+        const TBankGroupSettings three = groups.Load(3);
+        QCOMPARE(rig.Commands().constFirst(), QByteArray(scan ? "GM3" : "GS3"));
+        QVERIFY(three.HasSettings);
+        QCOMPARE(
+            (QList<int> {three.Audio, three.Level, three.Delay, three.Pause}), (QList<int> {40, 50, 12, 7}));
+        QCOMPARE(
+            three.Linked.MembersIn(groups.Letters()), scan ? QStringLiteral("ACb") : QStringLiteral("AKt"));
+
+        const TBankGroupSettings zero = groups.Load(0);
+        QCOMPARE(rig.Commands(), QByteArrayList {scan ? "GM0" : "GS0"});
+        QVERIFY(!zero.HasSettings);
+        QCOMPARE((QList<int> {zero.Audio, zero.Level, zero.Delay, zero.Pause}), (QList<int> {0, 0, 0, 0}));
+        QVERIFY(zero.Linked.MembersIn(groups.Letters()).isEmpty());
     }
 
     // varnock-rx sort-bank and the class, each on a receiver of its own in the same state, send the same
