@@ -726,53 +726,23 @@ void TScanBankMemoriesForm::RetrieveScanBanksFromRadio(QWidget* owner)
         ShowMessageAtControl(QStringLiteral("No comm port"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, owner, 0);
         return;
     }
-    TDBAOR8200& driver = Driver;
-    RunInReceiverBracket(driver, TReceiverBracket(), [&] {
+    TReceiverBracket bracket;
+    bracket.ProgressOver = owner;
+    RunInReceiverBracket(Driver, bracket, [&] {
         const int memoryIndex = ScanMemoriesRadioGroup->itemIndex();
-        const int bankIndex = ScanBanksRadioGroup->itemIndex();
-        int groupIndex = -1;
-        std::exception_ptr failure;
-        try {
-            Data.EmptyCopyTable(QStringLiteral("AOR8200ScanBanksTable_"));
-            LoadScanBanks(false, owner);
-            Data.EmptyCopyTable(QStringLiteral("AOR8200MemoriesTable_"));
-            for (int item = 0; item < 20; ++item) {
-                SetRadioGroupSilently(ScanBanksRadioGroup, item);
-                LoadScanBankMemories(ScanBankLetters[item], owner);
-            }
-            Data.EmptyCopyTable(QStringLiteral("ScanGroupTable_"));
-            groupIndex = ScanGroupIndexRadioGroup->itemIndex();
-            for (int index = 0; index <= 9; ++index) {
-                driver.SetScanGroupIndex(std::uint8_t(index));
-                SetRadioGroupSilently(ScanGroupIndexRadioGroup, index);
-                LoadScanGroup(index, false, owner);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Each selection comes back also after a failure; a failure here goes on only when none came before.
-        const auto restore = [&](const std::function<void()>& step) {
-            try {
-                step();
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
-        };
-        restore([&] {
-            if (groupIndex >= 0 && groupIndex < ScanGroupIndexRadioGroup->count())
-                ScanGroupIndexRadioGroup->setItemIndex(groupIndex);
-        });
-        restore([&] {
-            if (bankIndex >= 0 && ScanBanksRadioGroup->itemIndex() > bankIndex)
-                ScanBanksRadioGroup->setItemIndex(bankIndex);
-        });
-        restore([&] {
-            if (memoryIndex >= 0 && memoryIndex < ScanMemoriesRadioGroup->count())
-                ScanMemoriesRadioGroup->setItemIndex(memoryIndex);
-        });
-        if (failure)
-            std::rethrow_exception(failure);
+        // The window then shows the copy as it is, with the bank and memory chosen before still chosen; also
+        // after a failure, whose error is the one that goes on.
+        RunThenAlways([&] { Memories.RetrieveAll(); },
+            [&](bool failed) {
+                try {
+                    LoadScanBanks(true, owner);
+                    if (memoryIndex >= 0 && memoryIndex < ScanMemoriesRadioGroup->count())
+                        ScanMemoriesRadioGroup->setItemIndex(memoryIndex);
+                } catch (...) {
+                    if (!failed)
+                        throw;
+                }
+            });
     });
 }
 

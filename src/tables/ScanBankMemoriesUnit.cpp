@@ -4,7 +4,7 @@
 #include "app/EventLogUnit.h"
 #include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
-#include "support/SynchronizeUnit.h"
+#include "tables/BankGroupsUnit.h"
 #include "tables/BankSortUnit.h"
 #include "tables/DuplicateScanMemoriesUnit.h"
 
@@ -39,29 +39,7 @@ void WriteRecord(TDBAOR8200& driver, char bank, int channel, const MemoryChannel
         record.ReceiveMode, record.Attenuator, record.Text.ToString());
 }
 
-// The driver's copy flag as given while it exists, as it was afterwards.
-class TCopyFlag {
-public:
-    TCopyFlag(TDBAOR8200& driver, bool useDatabaseCopy)
-        : Driver(driver)
-        , Saved(std::exchange(driver.UseDatabaseCopy, useDatabaseCopy))
-    {
-    }
-    ~TCopyFlag() { Driver.UseDatabaseCopy = Saved; }
-    TCopyFlag(const TCopyFlag&) = delete;
-    TCopyFlag& operator=(const TCopyFlag&) = delete;
-
-private:
-    TDBAOR8200& Driver;
-    bool Saved;
-};
-
 } // namespace
-
-void BankPauseMs(int milliseconds)
-{
-    WaitRunningMainThreadQueue([] { return false; }, milliseconds);
-}
 
 TScanBankMemories::TScanBankMemories(TDBAOR8200& driver, TDataModule1& data)
     : CopyPause(BankPauseMs)
@@ -104,7 +82,7 @@ std::vector<MemoryChannelRecord> TScanBankMemories::ReadBank(char bank, int size
 
 void TScanBankMemories::SortBank(char bank)
 {
-    const TCopyFlag copyOff(Driver, false);
+    const TDatabaseCopySwitch copyOff(Driver, false);
     Data.EmptyScanBankMemories(bank);
     const int size = Driver.GetScanBankSize(bank);
     const std::vector<MemoryChannelRecord> held = ReadBank(bank, size, QStringLiteral("Checking "));
@@ -199,7 +177,7 @@ bool TScanBankMemories::SortClearingPass(char bank, int size, int firstUnwritten
 
 void TScanBankMemories::SetBankPairSize(char bank, int size, const std::function<bool()>& resortDone)
 {
-    const TCopyFlag copyOff(Driver, false);
+    const TDatabaseCopySwitch copyOff(Driver, false);
     const char upper = QChar(QLatin1Char(bank)).toUpper().toLatin1();
     const char lower = char(upper + 32);
     Data.EmptyScanBankMemories(lower);
@@ -241,7 +219,7 @@ void TScanBankMemories::SetBankPairSize(char bank, int size, const std::function
 
 bool TScanBankMemories::AwaitResort(char bank, int timeoutMs)
 {
-    const TCopyFlag copyOff(Driver, false);
+    const TDatabaseCopySwitch copyOff(Driver, false);
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -297,7 +275,7 @@ void TScanBankMemories::SettlePairPending(char upper, char lower, bool complete)
 {
     try {
         // After a complete rewrite the copy holds what was written; otherwise the receiver is asked.
-        const TCopyFlag copy(Driver, complete);
+        const TDatabaseCopySwitch copy(Driver, complete);
         std::vector<MemoryChannelRecord> held;
         std::vector<MemoryChannelRecord> kept;
         for (const char bank : {upper, lower}) {
@@ -335,7 +313,7 @@ bool TScanBankMemories::EmptyOnReceiver(char bank, int channel)
         return true; // the read just made asked the receiver
     MemoryChannelRecord record;
     {
-        const TCopyFlag copyOff(Driver, false);
+        const TDatabaseCopySwitch copyOff(Driver, false);
         Driver.ReadMemoryRecord(bank, channel, record);
     }
     if (!record.IsEmpty)
@@ -399,6 +377,46 @@ void TScanBankMemories::CopyIntoBank(
         if (afterEach)
             afterEach();
     }
+}
+
+// ---- Retrieval ----
+
+void TScanBankMemories::RetrieveAll()
+{
+    const TDatabaseCopySwitch copyOff(Driver, false);
+    Data.EmptyCopyTable(QStringLiteral("AOR8200ScanBanksTable_"));
+    for (const char letter : std::string_view(ScanBankLetters)) {
+        try {
+            Status(QStringLiteral("Scan Bank ") + QLatin1Char(letter) + QLatin1Char(' ')
+                + Driver.GetScanBankText(letter));
+        } catch (const std::exception& e) {
+            LogError(ClassName + QStringLiteral(".LoadScanBanks ") + MessageOf(e));
+        }
+    }
+    Data.EmptyCopyTable(QStringLiteral("AOR8200MemoriesTable_"));
+    for (const char bank : std::string_view(ScanBankLetters)) {
+        const int size = Driver.GetScanBankSize(bank);
+        for (int channel = 0; channel < size; ++channel) {
+            Status(QStringLiteral("Scan Bank ") + QLatin1Char(bank) + QStringLiteral("  Channel ")
+                + QString::number(channel));
+            // A channel that cannot be read is named and passed over, as the editor's list shows it.
+            try {
+                MemoryChannelRecord record;
+                Driver.ReadMemoryRecord(bank, channel, record);
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("procedure ") + ClassName + QStringLiteral(".RefreshScanMemoryData ")
+                    + MessageOf(e));
+            }
+            Position(0, size - 1, channel);
+        }
+    }
+    Data.EmptyCopyTable(QStringLiteral("ScanGroupTable_"));
+    TBankGroups groups(Driver, TBankKind::Scan);
+    groups.SetProgress(Progress);
+    const int groupIndex = groups.CurrentIndex();
+    for (int index = 0; index <= 9; ++index)
+        groups.Load(index);
+    groups.Load(groupIndex);
 }
 
 // ---- The duplicate check ----

@@ -59,6 +59,10 @@ public:
     // Between two channel reads of the copy (tests make it instant).
     std::function<void(int milliseconds)> CopyPause;
 
+    // Empties the copy's scan banks, memories and groups and reads them again from the receiver; the
+    // receiver's scan group index is put back as it was.
+    void RetrieveAll();
+
     // One line per pair of scan memories on the same frequency (every bank read).
     QStringList DuplicateLines();
 

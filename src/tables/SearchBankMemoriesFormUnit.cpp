@@ -38,7 +38,7 @@ const QString ClassName = QStringLiteral("TSearchBankMemoriesForm");
 constexpr int GridColumns = 6;
 constexpr int GridRows = 18;
 constexpr int PassPairs = GridColumns / 2;
-constexpr int PassLimit = 50;
+constexpr int PassLimit = TSearchBankMemories::PassLimit;
 
 void LogError(const QString& text)
 {
@@ -56,7 +56,9 @@ TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200& driver, TDataModule
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Driver(driver)
     , Data(data)
+    , Memories(driver, data)
 {
+    Memories.SetProgress(&ProgressReport);
     setObjectName(QStringLiteral("SearchBankMemoriesForm"));
     setWindowTitle(QStringLiteral("Search"));
     resize(552, 593);
@@ -319,38 +321,24 @@ void TSearchBankMemoriesForm::ShowSearchBankData(char bank, bool useDatabaseCopy
 
 void TSearchBankMemoriesForm::LoadPassFrequencies(char bank, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
     bracket.Status = QStringLiteral("Retrieving PassFrequencies");
-    RunInReceiverBracket(driver, bracket, [&] {
+    RunInReceiverBracket(Driver, bracket, [&] {
         RunThenAlways(
             [&] {
                 for (int pair = 0; pair < PassPairs; ++pair) {
                     SetCell(0, pair * 2, QStringLiteral("Pass"));
                     SetCell(0, pair * 2 + 1, QStringLiteral("Frequency"));
                 }
+                const std::vector<std::int32_t> frequencies
+                    = Memories.ReadPassFrequencies(bank, useDatabaseCopy);
                 for (int k = 0; k < PassLimit; ++k) {
+                    const std::int32_t frequency = frequencies[std::size_t(k)];
                     SetCell(PassRow(k), PassColumn(k), QString::number(k));
-                    SetCell(PassRow(k), PassColumn(k) + 1, QString());
-                }
-                // First what the copy holds; from the first index it lacks on, the receiver.
-                int k = 0;
-                int phase = 0;
-                for (;;) {
-                    const std::int32_t frequency = driver.ReadPassFrequency(bank, k);
-                    ShowProgressStatus(QStringLiteral("SearchBank ") + QLatin1Char(bank)
-                        + QStringLiteral("   PassFrequency ") + QString::number(k));
-                    if (frequency > 0)
-                        SetCell(PassRow(k), PassColumn(k) + 1, FormatFrequency(frequency, 0));
-                    ++k;
-                    if (k < PassLimit && frequency > 0)
-                        continue;
-                    if (++phase == 2)
-                        break;
-                    driver.UseDatabaseCopy = false;
-                    --k;
+                    SetCell(PassRow(k), PassColumn(k) + 1,
+                        frequency > 0 ? FormatFrequency(frequency, 0) : QString());
                 }
             },
             [](bool) { HideProgressWindow(); });
@@ -453,35 +441,19 @@ void TSearchBankMemoriesForm::RetrieveSearchBanksFromRadio(QWidget* owner)
         ShowMessageAtControl(QStringLiteral("No comm port"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, owner, 0);
         return;
     }
-    TDBAOR8200& driver = Driver;
-    RunInReceiverBracket(driver, TReceiverBracket(), [&] {
-        Data.EmptyCopyTable(QStringLiteral("SearchBankTable_"));
-        const int bankIndex = SearchBanksRadioGroup->itemIndex();
-        RunThenAlways([&] { LoadSearchBanks(false, owner); },
-            [&](bool) {
-                if (bankIndex >= 0 && bankIndex < SearchBanksRadioGroup->count())
-                    SearchBanksRadioGroup->setItemIndex(bankIndex);
-            });
-        const int groupIndex = SearchGroupIndexRadioGroup->itemIndex();
-        RunThenAlways(
-            [&] {
-                for (const char letter : std::string_view(SearchBankLetters)) {
-                    LoadPassFrequencies(letter, false, owner);
-                    repaint();
+    TReceiverBracket bracket;
+    bracket.ProgressOver = owner;
+    RunInReceiverBracket(Driver, bracket, [&] {
+        // The window then shows the copy as it is, with the bank chosen before still chosen (and its pass
+        // frequencies); also after a failure, whose error is the one that goes on.
+        RunThenAlways([&] { Memories.RetrieveAll(); },
+            [&](bool failed) {
+                try {
+                    LoadSearchBanks(true, owner);
+                } catch (...) {
+                    if (!failed)
+                        throw;
                 }
-                Data.EmptyCopyTable(QStringLiteral("SearchGroupTable_"));
-                for (int index = 0; index <= 9; ++index) {
-                    driver.SetSearchGroupIndex(std::uint8_t(index));
-                    SetRadioGroupSilently(SearchGroupIndexRadioGroup, index);
-                    LoadSearchGroup(index, false, owner);
-                }
-            },
-            [&](bool) {
-                if (groupIndex >= 0 && groupIndex < SearchGroupIndexRadioGroup->count())
-                    SearchGroupIndexRadioGroup->setItemIndex(groupIndex);
             });
-        // The grid was last filled with the last bank's pass frequencies: show the selected bank's again.
-        if (const char bank = SelectedBank())
-            LoadPassFrequencies(bank, true, owner);
     });
 }

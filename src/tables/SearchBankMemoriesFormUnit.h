@@ -5,6 +5,8 @@
 // hides it.
 
 #include "support/FailureStatusUnit.h"
+#include "tables/ReceiverBracketUnit.h"
+#include "tables/SearchBankMemoriesUnit.h"
 
 #include <QWidget>
 
@@ -32,6 +34,8 @@ public:
 
     TDBAOR8200& Driver; // not owned
     TDataModule1& Data; // not owned
+    // The search bank algorithms this window's handlers run.
+    TSearchBankMemories Memories;
     // The window the first load's progress shows over (the main window); this one without it.
     QWidget* ProgressOwner = nullptr;
     bool LoadedOnce = false;
@@ -103,6 +107,8 @@ private:
     void FormDestroy();
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
+
+    TProgressWindowReport ProgressReport;
 };
 
 // The editor while it exists.

@@ -62,3 +62,47 @@ template <class Driver = TDBAOR8200> struct EditorRig {
     std::unique_ptr<TDataModule1> tables;
     SimulatedReceiver<Driver> rx;
 };
+
+// A memory named after its frequency ("M1455" for 145.5 MHz).
+inline SimMemory Held(qint32 frequency)
+{
+    return HeldMemory(frequency, "M" + QByteArray::number(frequency / 100000));
+}
+
+// The frequencies of bank's channels 0 to size - 1 as the receiver holds them (0 for an empty channel).
+inline QList<qint32> Frequencies(const ReceiverState& state, char bank)
+{
+    QList<qint32> frequencies;
+    for (int channel = 0; channel < state.BankSize(bank); ++channel) {
+        const SimMemory* memory = state.Memory(bank, channel);
+        frequencies.append(memory->isEmpty ? 0 : memory->frequency);
+    }
+    return frequencies;
+}
+
+// A receiver whose lower bank of each pair reports 10 channels too few, so that a pair never adds up.
+class TShortPairDriver : public TDBAOR8200 {
+public:
+    using TDBAOR8200::TDBAOR8200;
+    int GetScanBankSize(char bank) override
+    {
+        const int size = TDBAOR8200::GetScanBankSize(bank);
+        return bank >= 'a' ? size - 10 : size;
+    }
+};
+
+// Search bank bank (118 to 137 MHz, AM, "Airband") with count pass frequencies, 25 kHz apart from 118 MHz.
+inline ReceiverState WithPassFrequencies(char bank, int count)
+{
+    ReceiverState state = ReceiverState::Empty();
+    SimSearchBank* search = state.SearchBank(bank);
+    search->isEmpty = false;
+    search->lower = 118000000;
+    search->upper = 137000000;
+    search->step = 25000;
+    search->mode = SimMode::AM;
+    search->text = "Airband";
+    for (int k = 0; k < count; ++k)
+        search->passFrequencies.append(118000000 + 25000 * k);
+    return state;
+}

@@ -21,33 +21,6 @@
 
 namespace {
 
-SimMemory Held(qint32 frequency)
-{
-    return HeldMemory(frequency, "M" + QByteArray::number(frequency / 100000));
-}
-
-// The frequencies of bank's channels 0 to size - 1 as the receiver holds them (0 for an empty channel).
-QList<qint32> Frequencies(const ReceiverState& state, char bank)
-{
-    QList<qint32> frequencies;
-    for (int channel = 0; channel < state.BankSize(bank); ++channel) {
-        const SimMemory* memory = state.Memory(bank, channel);
-        frequencies.append(memory->isEmpty ? 0 : memory->frequency);
-    }
-    return frequencies;
-}
-
-// A receiver whose lower bank of each pair reports 10 channels too few, so that a pair never adds up.
-class TShortPairDriver : public TDBAOR8200 {
-public:
-    using TDBAOR8200::TDBAOR8200;
-    int GetScanBankSize(char bank) override
-    {
-        const int size = TDBAOR8200::GetScanBankSize(bank);
-        return bank >= 'a' ? size - 10 : size;
-    }
-};
-
 } // namespace
 
 // The window's wiring: its bracket around the bank algorithms (ScanBankMemoriesTest tests those), the

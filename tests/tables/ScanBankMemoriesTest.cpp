@@ -12,22 +12,6 @@
 
 namespace {
 
-SimMemory Held(qint32 frequency)
-{
-    return HeldMemory(frequency, "M" + QByteArray::number(frequency / 100000));
-}
-
-// The frequencies of bank's channels 0 to size - 1 as the receiver holds them (0 for an empty channel).
-QList<qint32> Frequencies(const ReceiverState& state, char bank)
-{
-    QList<qint32> frequencies;
-    for (int channel = 0; channel < state.BankSize(bank); ++channel) {
-        const SimMemory* memory = state.Memory(bank, channel);
-        frequencies.append(memory->isEmpty ? 0 : memory->frequency);
-    }
-    return frequencies;
-}
-
 ReceiverState BankA(const QList<qint32>& frequencies)
 {
     ReceiverState state = ReceiverState::Empty();
@@ -47,17 +31,6 @@ ReceiverState PairB()
         *state.Memory(bank, channel) = Held(frequency);
     return state;
 }
-
-// A receiver whose lower bank of each pair reports 10 channels too few, so that a pair never adds up.
-class TShortPairDriver : public TDBAOR8200 {
-public:
-    using TDBAOR8200::TDBAOR8200;
-    int GetScanBankSize(char bank) override
-    {
-        const int size = TDBAOR8200::GetScanBankSize(bank);
-        return bank >= 'a' ? size - 10 : size;
-    }
-};
 
 // The commands without the driver's own repetitions: a reply that comes late on the paced line is asked for
 // again (one command, or a read and its "RX" twice over), which depends on the line's timing and not on the
@@ -271,6 +244,50 @@ private Q_SLOTS:
         QCOMPARE(memories.DuplicateLines(), QStringList {FormatFrequency(145500000, 0) + "  A03  b10"});
     }
 
+    void retrievalRefillsTheCopyAndPutsTheGroupIndexBack()
+    {
+        ReceiverState state = ReceiverState::Empty();
+        *state.Memory('A', 3) = HeldMemory(145500000, "Repeater");
+        state.scanGroups[4] = SimGroup {"Ac", 20, 30, 10, 5};
+        state.scanGroupIndex = 4;
+        EditorRig rig(state);
+        // The copy holds what the receiver no longer has, also beyond the bank's size.
+        for (const int channel : {7, 60})
+            rig.tables->UpdateAOR8200MemoriesTable_('J', channel, false, false, 100000000, 5000, false,
+                AOR8200RxModeWFM, false, QStringLiteral("Stale"));
+        rig.tables->SetScanBankText('A', QStringLiteral("Old"));
+        rig.driver().UseDatabaseCopy = true;
+        TScanBankMemories memories(rig.driver(), *rig.tables);
+        TEventLogCapture log;
+
+        memories.RetrieveAll();
+
+        QCOMPARE(log.Messages(), QStringList {});
+        QVERIFY(rig.driver().UseDatabaseCopy);
+        QCOMPARE(rig.rx.simulator.State().scanGroupIndex, 4);
+        MemoryChannelRecord record;
+        rig.driver().ReadMemoryRecord('J', 7, record);
+        QVERIFY(record.IsEmpty);
+        bool flag = false;
+        std::int32_t number = 0;
+        AOR8200RxModeType mode = AOR8200RxModeWFM;
+        QString stale;
+        QVERIFY(!rig.tables->ReadAOR8200MemoriesTable_(
+            'J', 60, flag, flag, number, number, flag, mode, flag, stale));
+        rig.driver().ReadMemoryRecord('A', 3, record);
+        QCOMPARE(record.Frequency, 145500000);
+        QString text;
+        QVERIFY(rig.tables->GetScanBankText('A', text));
+        QCOMPARE(text.trimmed(), QString());
+        BankLetterSet linked;
+        QVERIFY(rig.tables->GetScanBankLinkGroup(4, linked));
+        QCOMPARE(linked, BankLetterSet::FromLetters(QStringLiteral("Ac")));
+        // Everything is in the copy now: reading it again sends nothing.
+        rig.Commands();
+        QCOMPARE(memories.DuplicateLines(), QStringList {});
+        QCOMPARE(rig.CommandsStartingWith("MR"), QByteArrayList {});
+    }
+
     // A group's settings are read after its index is sent; group 0 has none, and only its index is sent.
     void groupsLoadTheirSettingsAndGroupZeroOnlyItsIndex_data()
     {
@@ -300,6 +317,19 @@ private Q_SLOTS:
         QVERIFY(!zero.HasSettings);
         QCOMPARE((QList<int> {zero.Audio, zero.Level, zero.Delay, zero.Pause}), (QList<int> {0, 0, 0, 0}));
         QVERIFY(zero.Linked.MembersIn(groups.Letters()).isEmpty());
+    }
+
+    // The memories the commands move are kept in the database: without one nothing is sent.
+    void toolBankCommandsNeedADatabase()
+    {
+        ReceiverSimulator simulator;
+        for (const QStringList& command :
+            {QStringList {"sort-bank", "A"}, QStringList {"set-bank-size", "A", "40"}}) {
+            const Run run = RunRx(QStringList {"--port", simulator.DevicePath()} + command);
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.contains(command.first() + " needs --db FILE"), qPrintable(run.err));
+        }
+        QCOMPARE(simulator.ReceivedCommands(), QByteArrayList {});
     }
 
     // varnock-rx sort-bank and the class, each on a receiver of its own in the same state, send the same

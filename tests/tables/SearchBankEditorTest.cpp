@@ -1,5 +1,5 @@
-// The search bank editor against the simulated receiver: the two phases of reading pass frequencies, the
-// order of a selection delete, Add Pass, group index 0 and Set Search Bank Data.
+// The search bank editor against the simulated receiver: the pass frequency grid, the order of a selection
+// delete, Add Pass, group index 0 and Set Search Bank Data.
 
 #include "EditorRig.h"
 #include "monitor/FrequencyTextUnit.h"
@@ -16,21 +16,6 @@
 #include <QTest>
 
 namespace {
-
-ReceiverState WithPassFrequencies(char bank, int count)
-{
-    ReceiverState state = ReceiverState::Empty();
-    SimSearchBank* search = state.SearchBank(bank);
-    search->isEmpty = false;
-    search->lower = 118000000;
-    search->upper = 137000000;
-    search->step = 25000;
-    search->mode = SimMode::AM;
-    search->text = "Airband";
-    for (int k = 0; k < count; ++k)
-        search->passFrequencies.append(118000000 + 25000 * k);
-    return state;
-}
 
 QStringList GridFrequencies(const TSearchBankMemoriesForm& form)
 {
@@ -62,36 +47,18 @@ int SearchBankItem(char bank)
 class SearchBankEditorTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void passFrequenciesComeFromTheCopyThenFromTheReceiver()
+    // The reads themselves, from the copy and then from the receiver, are the core's
+    // (SearchBankMemoriesTest): here the grid shows what they found.
+    void gridShowsThePassFrequencies()
     {
         EditorRig rig(WithPassFrequencies('C', 8));
-        for (int k = 0; k < 5; ++k)
-            rig.tables->WritePassFrequency('C', k, 118000000 + 25000 * k);
-        rig.tables->WritePassFrequency('C', 5, -1);
         TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
-        rig.driver().UseDatabaseCopy = false;
 
         form.LoadPassFrequencies('C', true, &form);
         QCOMPARE(GridFrequencies(form), Expected(8));
-        QCOMPARE(rig.CommandsStartingWith("PR"), (QByteArrayList {"PRC05", "PRC06", "PRC07", "PRC08"}));
         QVERIFY(!rig.driver().UseDatabaseCopy);
         QCOMPARE(form.PassFrequencyStringGrid->item(0, 1)->text(), QStringLiteral("Frequency"));
         QCOMPARE(form.PassFrequencyStringGrid->item(2, 4)->text(), QStringLiteral("5"));
-
-        // A full bank: every index read, and the last one again from the receiver.
-        EditorRig full(WithPassFrequencies('d', 50));
-        TSearchBankMemoriesForm fullForm(full.driver(), *full.tables);
-        fullForm.LoadPassFrequencies('d', true, &fullForm);
-        QCOMPARE(GridFrequencies(fullForm), Expected(50));
-        const QByteArrayList reads = full.CommandsStartingWith("PR");
-        // (A read the receiver answered too late for its time limit is sent again: the receiver is paced.)
-        QByteArrayList distinct;
-        for (const QByteArray& read : reads)
-            if (distinct.isEmpty() || distinct.constLast() != read)
-                distinct.append(read);
-        QCOMPARE(distinct.size(), 50);
-        QCOMPARE(distinct.constLast(), QByteArray("PRd49"));
-        QVERIFY(reads.count("PRd49") >= 2);
     }
 
     void selectionDeleteGoesFromTheHighestIndexDown()
