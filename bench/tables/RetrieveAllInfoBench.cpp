@@ -117,8 +117,8 @@ int main(int argc, char* argv[])
     {
         TDBAOR8200 driver(nullptr, &tables);
         driver.SetCommPortNumber(1);
-        TScanBankMemoriesForm scan(&driver);
-        TSearchBankMemoriesForm search(&driver);
+        TScanBankMemoriesForm scan(driver, tables);
+        TSearchBankMemoriesForm search(driver, tables);
         ScanBankMemoriesForm = &scan;
         SearchBankMemoriesForm = &search;
 

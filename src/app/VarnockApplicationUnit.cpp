@@ -113,7 +113,8 @@ void TVarnockApplication::CreateForms()
 
     // Then, hidden: the scan bank editor, the search bank editor, the lookup window, the special frequencies
     // window and the attributes dialog (in this order, as they come), and last the event log window.
-    TScanBankMemoriesForm& scan = *CreateForm(ScanBankMemoriesForm);
+    TScanBankMemoriesForm& scan = *CreateForm(ScanBankMemoriesForm, driver, data);
+    scan.ProgressOwner = &main;
     // The scan editor's recall notice offers again what the main window's squelch reports showed.
     const QPointer<TVarnockMainForm> mainWindow = &main;
     scan.SetActivityLink({
@@ -123,7 +124,12 @@ void TVarnockApplication::CreateForms()
                 mainWindow->ResumeReportedActivity(activity);
         },
     });
-    TSearchBankMemoriesForm& search = *CreateForm(SearchBankMemoriesForm);
+    TSearchBankMemoriesForm& search = *CreateForm(SearchBankMemoriesForm, driver, data);
+    search.ProgressOwner = &main;
+    search.StopRecording = [mainWindow] {
+        if (mainWindow)
+            mainWindow->StopRecording();
+    };
     TFrequencyLookupForm& lookup = *CreateForm(FrequencyLookupForm, driver, data);
     TSpecialFrequenciesForm& special = *CreateForm(SpecialFrequenciesForm, data);
     TSpecialFrequencyAttributesForm& attributes = *CreateForm(SpecialFrequencyAttributesForm, &lookup);

@@ -510,6 +510,17 @@ void TDataModule1::ReleasePendingMemories(char bank)
     Stores->MemoryTables.ReleasePendingMemories(bank);
 }
 
+std::vector<MemoryChannelRecord> TDataModule1::ScanPairMemories(
+    char upper, int upperSize, char lower, int lowerSize)
+{
+    return Stores->MemoryTables.ScanPairMemories(upper, upperSize, lower, lowerSize);
+}
+
+void TDataModule1::EmptyCopyTable(const QString& tableName)
+{
+    Stores->MemoryTables.EmptyCopyTable(tableName);
+}
+
 bool TDataModule1::GetScanBankText(char bank, QString& text)
 {
     return Stores->MemoryTables.GetScanBankText(bank, text);

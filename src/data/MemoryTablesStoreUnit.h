@@ -40,6 +40,14 @@ public:
     std::vector<MemoryChannelRecord> PendingMemories(char bank);
     void ReleasePendingMemories(char bank);
 
+    // The stored channels below each half's size of a bank pair, upper bank first, in channel order. Passes
+    // failures on.
+    std::vector<MemoryChannelRecord> ScanPairMemories(char upper, int upperSize, char lower, int lowerSize);
+    // Removes every row of one of the copy's bank and group tables before a retrieval refills it (only
+    // AOR8200ScanBanksTable_, AOR8200MemoriesTable_, ScanGroupTable_, SearchBankTable_ and SearchGroupTable_;
+    // another name raises EDatabaseError). Passes failures on.
+    void EmptyCopyTable(const QString& tableName);
+
     // A new row gets the other value's marker: NoBankText for the label, -1 for the size. Both log as
     // "SetScanBankText" and pass a failure on.
     bool GetScanBankText(char bank, QString& text);

@@ -35,7 +35,6 @@ TFrequencyLookupForm* FrequencyLookupForm = nullptr;
 namespace {
 
 const QString LogName = QStringLiteral("TFrequencyLookupForm");
-constexpr int WriteAttempts = 21;
 
 TDataModule1& Tables(TDataModule1* dataModule)
 {
@@ -386,74 +385,11 @@ void TFrequencyLookupForm::SelectionToScanBankActionExecute()
         ShowScanBank(bank);
 }
 
-// The copy may call a channel empty that the receiver holds (after a bank size change, or a memory entered
-// on the receiver's own keys): before anything is written there, the receiver itself is asked. A channel
-// found in use is left alone and logged; the copy learns it from the read.
-bool TFrequencyLookupForm::EmptyOnReceiver(TDBAOR8200& driver, char bank, int channel)
-{
-    if (!driver.UseDatabaseCopy)
-        return true; // the read just made asked the receiver
-    MemoryChannelRecord record;
-    const bool useDatabaseCopy = std::exchange(driver.UseDatabaseCopy, false);
-    RunThenAlways([&] { driver.ReadMemoryRecord(bank, channel, record); },
-        [&](bool) { driver.UseDatabaseCopy = useDatabaseCopy; });
-    if (!record.IsEmpty)
-        AddToEventLog(LogName + QStringLiteral(".SelectionToScanBankActionExecute ")
-                + MemoryName(bank, channel) + QStringLiteral(" holds ")
-                + FormatFrequency(record.Frequency).trimmed()
-                + QStringLiteral(" on the receiver although the copy had it empty; left as it is"),
-            clGray, false);
-    return record.IsEmpty;
-}
-
-// Each entry goes into the next empty channel; the channel just written is found used by the next entry's
-// search, which moves past it.
 void TFrequencyLookupForm::CopyToScanBank(TDBAOR8200& driver, char bank, const QList<TBankEntry>& entries)
 {
-    const int size = driver.GetScanBankSize(bank);
-    int channel = 0;
-    for (const TBankEntry& entry : entries) {
-        if (channel >= size)
-            break;
-        if (entry.Mode < 0 || entry.Mode >= AOR8200RxModeCount) {
-            // Written to the receiver such a mode would be garbage; the entry is left out and said so.
-            LogFailure(QStringLiteral("SelectionToScanBankActionExecute"),
-                QStringLiteral("%1: receive mode %2 is not a mode of the receiver; not copied")
-                    .arg(FormatFrequency(entry.Frequency).trimmed())
-                    .arg(entry.Mode));
-            continue;
-        }
-        bool isEmpty = false;
-        do {
-            bool passFlag = false, autoMode = false, attenuator = false;
-            std::int32_t frequency = 0, stepSize = 0;
-            AOR8200RxModeType mode = AOR8200RxModeWFM;
-            QString text;
-            driver.RecallMemory(
-                bank, channel, isEmpty, passFlag, frequency, stepSize, autoMode, mode, attenuator, text);
-            if (isEmpty && !EmptyOnReceiver(driver, bank, channel))
-                isEmpty = false;
-            if (!isEmpty) {
-                ++channel;
-                Pause(100);
-            }
-        } while (!isEmpty && channel < size);
-        if (isEmpty && channel < size) {
-            for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
-                try {
-                    driver.WriteMemory(bank, channel, false, entry.Frequency, 1000, false,
-                        AOR8200RxModeType(entry.Mode), false, entry.ShortComment);
-                    break;
-                } catch (const std::exception& error) {
-                    LogFailure(QStringLiteral("SelectionToScanBankActionExecute"),
-                        QStringLiteral("AOR8200.WriteMemory ") + QString::fromUtf8(error.what()));
-                    Pause(200);
-                }
-            }
-            Pause(100);
-        }
-        FrequencyLookupQuery_DBGrid->viewport()->repaint();
-    }
+    TScanBankMemories memories(driver, Tables(DataModule));
+    memories.CopyPause = Pause;
+    memories.CopyIntoBank(bank, entries, [this] { FrequencyLookupQuery_DBGrid->viewport()->repaint(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

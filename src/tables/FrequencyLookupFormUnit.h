@@ -5,6 +5,8 @@
 // closing only hides it. It is given the driver and the data module; what it asks of other windows goes
 // through ShowScanBank, SetAttributesForm and SpecialFrequenciesWritten, which the application wires.
 
+#include "tables/ScanBankMemoriesUnit.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -94,13 +96,8 @@ private:
     void CreateActions();
     void CreateControls();
     TDBAOR8200& Rx() const;
-    struct TBankEntry {
-        std::int32_t Frequency = 0;
-        int Mode = 0;
-        QString ShortComment;
-    };
+    using TBankEntry = TScanBankMemories::TBankEntry;
     void CopyToScanBank(TDBAOR8200& driver, char bank, const QList<TBankEntry>& entries);
-    static bool EmptyOnReceiver(TDBAOR8200& driver, char bank, int channel);
     // The window for message boxes: this one when shown, else none (the screen's centre).
     QWidget* MessageOwner();
 

@@ -7,8 +7,6 @@
 #include "support/SynchronizeUnit.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <exception>
 
@@ -57,13 +55,6 @@ void RunThenAlways(const std::function<void()>& work, const std::function<void(b
     cleanup(bool(failure));
     if (failure)
         std::rethrow_exception(failure);
-}
-
-TDBAOR8200& EditorDriver(TDBAOR8200* driver)
-{
-    if (!driver)
-        throw EAOR8200(QStringLiteral("No receiver driver"));
-    return *driver;
 }
 
 THourglass::THourglass()
@@ -198,11 +189,17 @@ void RunRetrieveFrame(
     restore.Finish();
 }
 
-void EmptyCopyTable(const QString& tableName)
+void TProgressWindowReport::Status(const QString& text)
 {
-    if (!DataModule1)
-        throw EDatabaseError(QStringLiteral("EmptyCopyTable: no database"));
-    QSqlQuery query(DataModule1->Database());
-    if (!query.exec(QStringLiteral("DELETE FROM ") + tableName))
-        throw EDatabaseError(tableName + QStringLiteral(": ") + query.lastError().text());
+    ShowProgressStatus(text);
+}
+
+void TProgressWindowReport::Position(int minimum, int maximum, int position)
+{
+    ShowProgress(minimum, maximum, position);
+}
+
+void TProgressWindowReport::Refused()
+{
+    QApplication::beep();
 }

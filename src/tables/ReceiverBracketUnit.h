@@ -4,6 +4,8 @@
 // operation needs and the progress window over the window concerned; all of it is put back afterwards, also
 // when the series fails (the error then goes on to the caller).
 
+#include "tables/BankProgressUnit.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,9 +29,6 @@ void RunInReceiverBracket(
 
 // Runs cleanup after work, also when work fails (cleanup is told which); the work's error then goes on.
 void RunThenAlways(const std::function<void()>& work, const std::function<void(bool failed)>& cleanup);
-
-// The driver an editor works through; raises EAOR8200 "No receiver driver" without one.
-TDBAOR8200& EditorDriver(TDBAOR8200* driver);
 
 // Shows the hourglass while it exists.
 class THourglass {
@@ -76,5 +75,10 @@ struct TLiveAudio {
 void RunRetrieveFrame(
     TAOR8200* driver, QWidget* mainWindow, const TLiveAudio& audio, const std::function<void()>& work);
 
-// Removes every row of one of the copy's tables (a table name of the program, never user text).
-void EmptyCopyTable(const QString& tableName);
+// The bank algorithms' progress in the progress window; a refused write beeps.
+class TProgressWindowReport : public IBankProgress {
+public:
+    void Status(const QString& text) override;
+    void Position(int minimum, int maximum, int position) override;
+    void Refused() override;
+};

@@ -3,15 +3,13 @@
 #include "app/FormLocationUnit.h"
 #include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
-#include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "support/ScrollableWindowUnit.h"
-#include "tables/BankSortUnit.h"
-#include "tables/DuplicateScanMemoriesUnit.h"
+#include "tables/BankGroupPanelUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
 #include <QApplication>
@@ -26,10 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -40,18 +36,6 @@ TScanBankMemoriesForm* ScanBankMemoriesForm = nullptr;
 namespace {
 
 const QString ClassName = QStringLiteral("TScanBankMemoriesForm");
-
-TDBAOR8200& Rx(TDBAOR8200* driver)
-{
-    return EditorDriver(driver);
-}
-
-TDataModule1& Tables()
-{
-    if (!DataModule1)
-        throw EDatabaseError(QStringLiteral("No database"));
-    return *DataModule1;
-}
 
 void LogError(const QString& text)
 {
@@ -68,46 +52,6 @@ QString StepText(std::int32_t step)
     return QString::asprintf("%9.4f kHz", step / 1000.0);
 }
 
-// The rows of the memories query, read out when it is opened: the result is fixed from then on.
-std::vector<MemoryChannelRecord> OpenMemoriesQuery(const QString& sql)
-{
-    TDataModuleQuery* query = Tables().AOR8200MemoriesQuery_;
-    query->SetSQL(sql);
-    query->Open(Tables().Database());
-    while (query->canFetchMore())
-        query->fetchMore();
-    std::vector<MemoryChannelRecord> rows;
-    rows.reserve(std::size_t(query->rowCount()));
-    for (int row = 0; row < query->rowCount(); ++row) {
-        const QSqlRecord fields = query->record(row);
-        MemoryChannelRecord record;
-        record.Bank = char(fields.value(QStringLiteral("MemoryBank")).toInt());
-        record.Channel = fields.value(QStringLiteral("MemoryChannel")).toInt();
-        record.IsEmpty = fields.value(QStringLiteral("MemoryIsEmpty")).toBool();
-        record.PassFlag = fields.value(QStringLiteral("MemoryPassFlag")).toBool();
-        record.Frequency = fields.value(QStringLiteral("MemoryFrequency")).toInt();
-        record.StepSize = fields.value(QStringLiteral("MemoryStepSize")).toInt();
-        record.AutoMode = fields.value(QStringLiteral("MemoryAutoMode")).toBool();
-        record.ReceiveMode = AOR8200RxModeType(fields.value(QStringLiteral("MemoryReceiveMode")).toInt());
-        record.Attenuator = fields.value(QStringLiteral("MemoryAttenuatorFlag")).toBool();
-        record.Text = fields.value(QStringLiteral("MemoryChannelText")).toString();
-        rows.push_back(record);
-    }
-    return rows;
-}
-
-void CloseMemoriesQuery()
-{
-    if (DataModule1)
-        DataModule1->AOR8200MemoriesQuery_->clear();
-}
-
-void WriteRecord(TDBAOR8200& driver, char bank, int channel, const MemoryChannelRecord& record)
-{
-    driver.WriteMemory(bank, channel, record.PassFlag, record.Frequency, record.StepSize, record.AutoMode,
-        record.ReceiveMode, record.Attenuator, record.Text.ToString());
-}
-
 QColor MemoryItemColour(const MemoryChannelRecord& record, const QColor& normal)
 {
     QColor colour = normal;
@@ -122,17 +66,15 @@ QColor MemoryItemColour(const MemoryChannelRecord& record, const QColor& normal)
     return colour;
 }
 
-QWidget* MainWindowOr(QWidget* fallback)
-{
-    return VarnockMainForm ? static_cast<QWidget*>(VarnockMainForm) : fallback;
-}
-
 } // namespace
 
-TScanBankMemoriesForm::TScanBankMemoriesForm(TDBAOR8200* driver, QWidget* parent)
+TScanBankMemoriesForm::TScanBankMemoriesForm(TDBAOR8200& driver, TDataModule1& data, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Driver(driver)
+    , Data(data)
+    , Memories(driver, data)
 {
+    Memories.SetProgress(&ProgressReport);
     setObjectName(QStringLiteral("ScanBankMemoriesForm"));
     setWindowTitle(QStringLiteral("ScanBankMemoriesForm"));
     resize(569, 604);
@@ -222,34 +164,16 @@ void TScanBankMemoriesForm::CreateControls()
     data->addWidget(LongCommentLabel, 3, 3, 1, 4);
     layout->addWidget(MemoryDataGroupBox);
 
-    auto* bankPanel = new QHBoxLayout;
-    ScanGroupIndexRadioGroup = new TRadioGroup(QStringLiteral("Scan Group Index"), this);
-    named(ScanGroupIndexRadioGroup, "ScanGroupIndexRadioGroup");
-    ScanGroupIndexRadioGroup->setItems({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
-    ScanGroupIndexRadioGroup->setColumns(5);
-    bankPanel->addWidget(ScanGroupIndexRadioGroup);
-    ScanPauseSpinEdit = new QSpinBox(this);
-    named(ScanPauseSpinEdit, "ScanPauseSpinEdit");
-    ScanPauseSpinEdit->setRange(0, 60);
-    ScanPauseSpinEdit->setToolTip(QStringLiteral("Scan Pause (Seconds)"));
-    ScanDelaySpinEdit = new QSpinBox(this);
-    named(ScanDelaySpinEdit, "ScanDelaySpinEdit");
-    ScanDelaySpinEdit->setRange(0, 99);
-    ScanDelaySpinEdit->setToolTip(QStringLiteral("Scan Delay (1/10 Seconds)"));
-    bankPanel->addWidget(ScanPauseSpinEdit);
-    bankPanel->addWidget(ScanDelaySpinEdit);
-    ScanBankGroupGroupBox = new QGroupBox(QStringLiteral("Scan Group"), this);
-    named(ScanBankGroupGroupBox, "ScanBankGroupGroupBox");
-    auto* groupGrid = new QGridLayout(ScanBankGroupGroupBox);
-    for (int i = 0; i < 20; ++i) {
-        auto* box = new QCheckBox(QString(QLatin1Char(ScanBankLetters[i])), ScanBankGroupGroupBox);
-        box->setObjectName(QStringLiteral("ScanGroupCheckBox") + QLatin1Char(ScanBankLetters[i]));
-        groupGrid->addWidget(box, i / 10, i % 10);
-        GroupCheckBoxes.append(box);
-        connect(box, &QCheckBox::clicked, this, &TScanBankMemoriesForm::CheckBox1Click);
-    }
-    bankPanel->addWidget(ScanBankGroupGroupBox, 1);
-    layout->addLayout(bankPanel);
+    GroupPanel = new TBankGroupPanel(Driver, TBankKind::Scan, this);
+    ScanGroupIndexRadioGroup = GroupPanel->IndexRadioGroup;
+    ScanPauseSpinEdit = GroupPanel->PauseSpinEdit;
+    ScanDelaySpinEdit = GroupPanel->DelaySpinEdit;
+    ScanBankGroupGroupBox = GroupPanel->LinkGroupBox;
+    ScanAudioScrollBar = GroupPanel->AudioScrollBar;
+    ScanLevelScrollBar = GroupPanel->LevelScrollBar;
+    ScanAudioSquelchLabel = GroupPanel->AudioSquelchLabel;
+    ScanLevelSquelchLabel = GroupPanel->LevelSquelchLabel;
+    layout->addWidget(GroupPanel);
 
     auto* bankRow = new QHBoxLayout;
     bankRow->addWidget(new QLabel(QStringLiteral("ScanBankText"), this));
@@ -278,49 +202,21 @@ void TScanBankMemoriesForm::CreateControls()
     bankRow->addWidget(SortBankBitBtn);
     layout->addLayout(bankRow);
 
-    auto* squelch = new QGridLayout;
-    const auto squelchBar = [&](const char* name, const QString& hint) {
-        auto* bar = new QScrollBar(Qt::Horizontal, this);
-        named(bar, name);
-        bar->setRange(0, 255);
-        bar->setPageStep(16);
-        bar->setToolTip(hint);
-        return bar;
-    };
-    ScanAudioScrollBar = squelchBar("ScanAudioScrollBar", QStringLiteral("Audio squelch "));
-    ScanLevelScrollBar = squelchBar("ScanLevelScrollBar", QStringLiteral("Level squelch"));
-    ScanAudioSquelchLabel = new QLabel(this);
-    named(ScanAudioSquelchLabel, "ScanAudioSquelchLabel");
-    ScanLevelSquelchLabel = new QLabel(this);
-    named(ScanLevelSquelchLabel, "ScanLevelSquelchLabel");
-    squelch->addWidget(ScanAudioSquelchLabel, 0, 0);
-    squelch->addWidget(ScanAudioScrollBar, 0, 1);
-    squelch->addWidget(ScanLevelSquelchLabel, 1, 0);
-    squelch->addWidget(ScanLevelScrollBar, 1, 1);
-    layout->addLayout(squelch);
-
     using F = TScanBankMemoriesForm;
     connect(ScanBanksRadioGroup, &TRadioGroup::clicked, this, &F::ScanBanksRadioGroupClick);
     connect(ScanMemoriesRadioGroup, &TRadioGroup::clicked, this, &F::ScanMemoriesRadioGroupClick);
-    connect(ScanGroupIndexRadioGroup, &TRadioGroup::clicked, this, &F::ScanGroupIndexRadioGroupClick);
     connect(SaveMemoryBitBtn, &QPushButton::clicked, this, &F::SaveMemoryBitBtnClick);
     connect(MemoryDeleteBitBtn, &QPushButton::clicked, this, &F::MemoryDeleteBitBtnClick);
     connect(SeScanBankTextBitBtn, &QPushButton::clicked, this, &F::SeScanBankTextBitBtnClick);
     connect(DeleteBankBitBtn, &QPushButton::clicked, this, &F::DeleteBankBitBtnClick);
     connect(SetScanBankSize, &QPushButton::clicked, this, &F::SetScanBankSizeClick);
     connect(SortBankBitBtn, &QPushButton::clicked, this, &F::SortBankBitBtnClick);
-    connect(ScanAudioScrollBar, &QScrollBar::valueChanged, this, &F::ScanAudioScrollBarChange);
-    connect(ScanLevelScrollBar, &QScrollBar::valueChanged, this, &F::ScanLevelScrollBarChange);
-    connect(ScanDelaySpinEdit, &QSpinBox::valueChanged, this, &F::ScanDelaySpinEditChange);
-    connect(ScanPauseSpinEdit, &QSpinBox::valueChanged, this, &F::ScanPauseSpinEditChange);
 }
 
 // ---- Creation and showing ----
 
 void TScanBankMemoriesForm::FormCreate()
 {
-    if (!Driver && VarnockMainForm)
-        Driver = VarnockMainForm->Driver.get();
     QStringList modes;
     FillReceiveModeList(&modes);
     ScanRxModeComboBox->addItems(modes);
@@ -333,8 +229,8 @@ void TScanBankMemoriesForm::FormShow()
     if (LoadedOnce)
         return;
     RestoreFormLocation(this);
-    LoadScanBanks(true, MainWindowOr(this));
-    ScanGroupIndexRadioGroup->setItemIndex(Rx(Driver).GetScanGroupIndex());
+    LoadScanBanks(true, ProgressOwner ? ProgressOwner : this);
+    ScanGroupIndexRadioGroup->setItemIndex(GroupPanel->Groups.CurrentIndex());
     LoadedOnce = true;
 }
 
@@ -380,7 +276,7 @@ void TScanBankMemoriesForm::ShowBank(char bank)
 void TScanBankMemoriesForm::StartScan()
 {
     HideRecallNotice();
-    Rx(Driver).StartMemoryScan(SelectedBank());
+    Driver.StartMemoryScan(SelectedBank());
 }
 
 // A widget window has no default button of its own: Enter presses the one of the panel that has the focus.
@@ -405,7 +301,7 @@ void TScanBankMemoriesForm::keyPressEvent(QKeyEvent* event)
 
 void TScanBankMemoriesForm::LoadScanBanks(bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
@@ -444,7 +340,7 @@ void TScanBankMemoriesForm::LoadScanBanks(bool useDatabaseCopy, QWidget* owner)
 
 void TScanBankMemoriesForm::LoadScanBankMemories(char bank, QWidget* owner)
 {
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.ProgressOver = owner;
     RunInReceiverBracket(driver, bracket, [&] {
@@ -485,7 +381,7 @@ void TScanBankMemoriesForm::RefreshScanMemoryData(char bank, int channel, bool s
     MemoryChannelRecord record;
     QString caption = QString::number(channel) + QStringLiteral("  ");
     try {
-        Rx(Driver).ReadMemoryRecord(bank, channel, record);
+        Driver.ReadMemoryRecord(bank, channel, record);
         caption += record.IsEmpty ? QStringLiteral("Empty") : FormatFrequency(record.Frequency, 0);
     } catch (const std::exception& e) {
         record = MemoryChannelRecord();
@@ -538,58 +434,15 @@ void TScanBankMemoriesForm::ShowMemoryData(char bank, int channel, const MemoryC
     int mode = -1;
     QString shortComment;
     QString longComment;
-    if (DataModule1 && DataModule1->LookupFrequency(record.Frequency, mode, shortComment, longComment)) {
+    if (Data.LookupFrequency(record.Frequency, mode, shortComment, longComment)) {
         ShortCommentLabel->setText(shortComment);
         LongCommentLabel->setText(longComment);
     }
 }
 
-void TScanBankMemoriesForm::EnableGroupControls(bool enabled)
-{
-    ScanBankGroupGroupBox->setEnabled(enabled);
-    EnableGroupBoxControls(this, ScanBankGroupGroupBox, enabled);
-    ScanAudioScrollBar->setEnabled(enabled);
-    ScanLevelScrollBar->setEnabled(enabled);
-    ScanDelaySpinEdit->setEnabled(enabled);
-    ScanPauseSpinEdit->setEnabled(enabled);
-}
-
 void TScanBankMemoriesForm::LoadScanGroup(int index, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = Rx(Driver);
-    TReceiverBracket bracket;
-    bracket.UseDatabaseCopy = useDatabaseCopy;
-    bracket.ProgressOver = owner;
-    RunInReceiverBracket(driver, bracket, [&] {
-        const QString prefix = QStringLiteral("Bank ") + QString::number(index) + QStringLiteral(" ");
-        driver.SetScanGroupIndex(std::uint8_t(index));
-        BankLetterSet linked;
-        if (index != 0) {
-            SetScrollBarSilently(ScanAudioScrollBar, driver.GetAudioScanSetting());
-            ShowProgressStatus(prefix + QStringLiteral("AudioScanSetting"));
-            SetScrollBarSilently(ScanLevelScrollBar, driver.GetLevelScanSetting());
-            ShowProgressStatus(prefix + QStringLiteral("LevelScanSetting"));
-            SetSpinEditSilently(ScanDelaySpinEdit, driver.GetScanDelayDeciSecs());
-            ShowProgressStatus(prefix + QStringLiteral("ScanDelayDeciSecs"));
-            SetSpinEditSilently(ScanPauseSpinEdit, driver.GetScanPauseSecs());
-            ShowProgressStatus(prefix + QStringLiteral("ScanPauseSecs"));
-            ShowProgressStatus(prefix + QStringLiteral("ScanGroup"));
-            linked = driver.GetScanBankLinkGroup();
-            EnableGroupControls(true);
-        } else {
-            EnableGroupControls(false);
-            SetScrollBarSilently(ScanAudioScrollBar, 0);
-            SetScrollBarSilently(ScanLevelScrollBar, 0);
-            SetSpinEditSilently(ScanDelaySpinEdit, 0);
-            SetSpinEditSilently(ScanPauseSpinEdit, 0);
-        }
-        ShowScrollBarValue(ScanAudioScrollBar, ScanAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-        ShowScrollBarValue(ScanLevelScrollBar, ScanLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-        for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-            if (box->text().size() == 1)
-                SetCheckBoxSilently(box, linked.Contains(box->text().at(0).toLatin1()));
-        }
-    });
+    GroupPanel->LoadGroup(index, useDatabaseCopy, owner);
 }
 
 // ---- Selecting ----
@@ -608,7 +461,7 @@ void TScanBankMemoriesForm::ScanMemoriesRadioGroupClick()
     const int channel = ScanMemoriesRadioGroup->itemIndex();
     if (!bank || channel < 0)
         return;
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     MemoryChannelRecord record;
     const bool useDatabaseCopy = driver.UseDatabaseCopy;
     driver.UseDatabaseCopy = false;
@@ -700,24 +553,15 @@ void TScanBankMemoriesForm::ResumeActivityBeforeRecall()
     if (ActivityLink.Resume)
         ActivityLink.Resume(activity);
     else if (activity.Kind == TReportedActivity::Scan)
-        Rx(Driver).StartMemoryScan(activity.Bank);
+        Driver.StartMemoryScan(activity.Bank);
     else if (activity.Kind == TReportedActivity::Search)
-        Rx(Driver).StartSearch(activity.Bank);
+        Driver.StartSearch(activity.Bank);
 }
 
 void TScanBankMemoriesForm::ShowFailureStatus(const QString& plainWords)
 {
     RecallNoticeLabel->setText(RecallText.isEmpty() ? plainWords : plainWords + u'\n' + RecallText);
     RecallNoticeLabel->show();
-}
-
-void TScanBankMemoriesForm::ScanGroupIndexRadioGroupClick()
-{
-    const int index = ScanGroupIndexRadioGroup->itemIndex();
-    if (index < 0)
-        return;
-    TReceiverBracket bracket;
-    RunInReceiverBracket(Rx(Driver), bracket, [&] { LoadScanGroup(index, true, this); });
 }
 
 // ---- Editing memories and banks ----
@@ -745,7 +589,7 @@ void TScanBankMemoriesForm::SaveMemoryBitBtnClick()
     const qint32 step = parsed(ScanStepSizeLabeledEdit, &ParseKHzText);
     if (frequency < 1 || step < 1)
         return;
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.Hourglass = false;
     RunInReceiverBracket(driver, bracket, [&] {
@@ -772,7 +616,7 @@ void TScanBankMemoriesForm::MemoryDeleteBitBtnClick()
         return;
     const char bank = ScanBankLabel->text().at(0).toLatin1();
     const int channel = StrToInt(ScanChannelLabel->text());
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     RunInReceiverBracket(driver, TReceiverBracket(), [&] {
         driver.DeleteMemory(bank, channel);
         RefreshScanMemoryData(bank, channel, true);
@@ -789,7 +633,7 @@ void TScanBankMemoriesForm::SeScanBankTextBitBtnClick()
             QStringLiteral("No scan bank selected"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, this, 0);
         return;
     }
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.Hourglass = false;
     RunInReceiverBracket(driver, bracket, [&] {
@@ -812,48 +656,13 @@ void TScanBankMemoriesForm::DeleteBankBitBtnClick()
             MsgDlgBtn::mbOK | MsgDlgBtn::mbCancel, this, 0)
         != mrOk)
         return;
-    TDBAOR8200& driver = Rx(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.Hourglass = false;
     RunInReceiverBracket(driver, bracket, [&] {
         driver.DeleteCurrentBank(bank);
         ScanBanksRadioGroupClick();
     });
-}
-
-// ---- Group settings: each change goes to the receiver at once ----
-
-void TScanBankMemoriesForm::CheckBox1Click()
-{
-    THourglass hourglass;
-    BankLetterSet linked;
-    for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-        if (box->isChecked() && box->text().size() == 1)
-            linked.Include(box->text().at(0).toLatin1());
-    }
-    Rx(Driver).SetScanBankLinkGroup(linked);
-}
-
-void TScanBankMemoriesForm::ScanAudioScrollBarChange()
-{
-    Rx(Driver).SetAudioScanSetting(std::uint8_t(ScanAudioScrollBar->value()));
-    ShowScrollBarValue(ScanAudioScrollBar, ScanAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-}
-
-void TScanBankMemoriesForm::ScanLevelScrollBarChange()
-{
-    Rx(Driver).SetLevelScanSetting(std::uint8_t(ScanLevelScrollBar->value()));
-    ShowScrollBarValue(ScanLevelScrollBar, ScanLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-}
-
-void TScanBankMemoriesForm::ScanDelaySpinEditChange()
-{
-    Rx(Driver).SetScanDelayDeciSecs(std::uint8_t(ScanDelaySpinEdit->value()));
-}
-
-void TScanBankMemoriesForm::ScanPauseSpinEditChange()
-{
-    Rx(Driver).SetScanPauseSecs(std::uint8_t(ScanPauseSpinEdit->value()));
 }
 
 // ---- Sorting a bank ----
@@ -866,128 +675,13 @@ void TScanBankMemoriesForm::SortBankBitBtnClick()
 
 void TScanBankMemoriesForm::SortMemoryBank(char bank)
 {
-    TDBAOR8200& driver = Rx(Driver);
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = false;
     bracket.ProgressOver = this;
     bracket.Status = QStringLiteral("Sorting Bank ") + QLatin1Char(bank);
-    const bool useDatabaseCopy = driver.UseDatabaseCopy;
-    RunInReceiverBracket(driver, bracket, [&] {
-        RunThenAlways(
-            [&] {
-                Tables().EmptyScanBankMemories(bank);
-                const int size = driver.GetScanBankSize(bank);
-                const std::vector<MemoryChannelRecord> held
-                    = ReadBankMemories(bank, size, QStringLiteral("Checking "));
-                // From here on the copy answers the reads: it was refreshed just now.
-                driver.UseDatabaseCopy = true;
-                // Memories an earlier sort or size change could not put back come back now.
-                std::vector<MemoryChannelRecord> memories
-                    = MemoriesToRestore(held, Tables().PendingMemories(bank));
-                SortByFrequency(memories);
-                // Kept before the first write, until every one of them is on the receiver again.
-                Tables().KeepPendingMemories(bank, memories);
-                int attempts = 1;
-                int firstUnwritten = 0;
-                if (SortWritingPass(bank, size, memories, attempts, firstUnwritten))
-                    SortClearingPass(bank, size, firstUnwritten, attempts);
-                const std::vector<MemoryChannelRecord> missing
-                    = MissingMemories(memories, ReadBankMemories(bank, size, QStringLiteral("Checking ")));
-                if (missing.empty())
-                    Tables().ReleasePendingMemories(bank);
-                else
-                    LogError(
-                        ClassName + QStringLiteral(".SortMemoryBank ") + MissingMemoriesLine(bank, missing));
-            },
-            [&](bool) {
-                driver.UseDatabaseCopy = useDatabaseCopy;
-                LoadScanBankMemories(bank, this);
-            });
+    RunInReceiverBracket(Driver, bracket, [&] {
+        RunThenAlways([&] { Memories.SortBank(bank); }, [&](bool) { LoadScanBankMemories(bank, this); });
     });
-}
-
-std::vector<MemoryChannelRecord> TScanBankMemoriesForm::ReadBankMemories(
-    char bank, int size, const QString& status)
-{
-    TDBAOR8200& driver = Rx(Driver);
-    std::vector<MemoryChannelRecord> memories;
-    for (int channel = 0; channel < size; ++channel) {
-        ShowProgressStatus(status + MemoryName(bank, channel));
-        MemoryChannelRecord record;
-        driver.ReadMemoryRecord(bank, channel, record);
-        memories.push_back(record);
-        ShowProgress(0, size - 1, channel);
-    }
-    return memories;
-}
-
-// Writes the memories to channels 0, 1, 2 ... of the bank; false when the attempts ran out (or the bank is
-// too small for them) and the pass stopped, leaving the later channels as they were.
-bool TScanBankMemoriesForm::SortWritingPass(
-    char bank, int size, const std::vector<MemoryChannelRecord>& memories, int& attempts, int& firstUnwritten)
-{
-    TDBAOR8200& driver = Rx(Driver);
-    int target = 0;
-    firstUnwritten = 0;
-    for (const MemoryChannelRecord& row : memories) {
-        if (target >= size)
-            return false;
-        bool done = false;
-        while (!done) {
-            if (attempts > SortAttemptLimit)
-                return false;
-            try {
-                ShowProgressStatus(QStringLiteral("Sorting Bank ") + MemoryName(bank, target)
-                    + QStringLiteral("  ") + FormatFrequency(row.Frequency, 0) + QStringLiteral("   Attempt ")
-                    + QString::number(attempts) + QStringLiteral("/") + QString::number(SortAttemptLimit));
-                MemoryChannelRecord current;
-                driver.ReadMemoryRecord(bank, target, current);
-                MemoryChannelRecord wanted = row;
-                wanted.Bank = bank;
-                wanted.Channel = target;
-                if (!(wanted == current))
-                    WriteRecord(driver, bank, target, wanted);
-                ShowProgress(0, size - 1, target);
-                PauseMs(200);
-                firstUnwritten = ++target;
-                done = true;
-            } catch (const std::exception& e) {
-                LogError(ClassName + QStringLiteral(".SortMemoryBank, AOR8200.WriteMemory ") + MessageOf(e));
-                ++attempts;
-                QApplication::beep();
-                PauseMs(500);
-            }
-        }
-        PauseMs(150);
-    }
-    return true;
-}
-
-// Empties the channels after the sorted memories; stops when the attempts run out.
-bool TScanBankMemoriesForm::SortClearingPass(char bank, int size, int firstUnwritten, int& attempts)
-{
-    TDBAOR8200& driver = Rx(Driver);
-    for (int channel = firstUnwritten; channel < size; ++channel) {
-        for (;;) {
-            if (attempts > SortAttemptLimit)
-                return false;
-            try {
-                ShowProgressStatus(QStringLiteral("Sorting Bank ") + MemoryName(bank, channel)
-                    + QStringLiteral("   Attempt ") + QString::number(attempts) + QStringLiteral("/")
-                    + QString::number(SortAttemptLimit));
-                MemoryChannelRecord current;
-                driver.ReadMemoryRecord(bank, channel, current);
-                if (!current.IsEmpty)
-                    driver.DeleteMemory(bank, channel);
-                ShowProgress(0, size - 1, channel);
-                break;
-            } catch (const std::exception& e) {
-                LogError(ClassName + QStringLiteral(".SortMemoryBank ") + MessageOf(e));
-                ++attempts;
-            }
-        }
-    }
-    return true;
 }
 
 // ---- Changing the size of a bank pair ----
@@ -1004,224 +698,60 @@ void TScanBankMemoriesForm::SetScanBankSizeClick()
             MsgDlgBtn::mbOK | MsgDlgBtn::mbCancel, this, 0)
         != mrOk)
         return;
-    TDBAOR8200& driver = Rx(Driver);
-    const char upper = QChar(QLatin1Char(selected)).toUpper().toLatin1();
-    const char lower = char(upper + 32);
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = false;
     bracket.ProgressOver = this;
     bracket.Status = QStringLiteral("ScanBankSize");
-    const bool useDatabaseCopy = driver.UseDatabaseCopy;
-    RunInReceiverBracket(driver, bracket, [&] {
-        RunThenAlways(
-            [&] {
-                Tables().EmptyScanBankMemories(lower);
-                Tables().EmptyScanBankMemories(upper);
-                int sizes[2] = {0, 0};
-                for (const int half : {0, 1}) {
-                    const char bank = half == 0 ? upper : lower;
-                    sizes[half] = driver.GetScanBankSize(bank);
-                    for (int channel = 0; channel < sizes[half]; ++channel) {
-                        ShowProgressStatus(QStringLiteral("Checking Memory ") + MemoryName(bank, channel));
-                        MemoryChannelRecord record;
-                        driver.ReadMemoryRecord(bank, channel, record);
-                        ShowProgress(0, sizes[half] - 1, channel);
-                    }
-                }
-                // Only the channels inside the two banks count: rows beyond a bank's size are left from an
-                // earlier size and hold nothing (a second size change would otherwise always fail).
-                const std::vector<MemoryChannelRecord> rows = OpenMemoriesQuery(QStringLiteral(
-                    "select * from AOR8200MemoriesTable_ where (MemoryBank=%1 and MemoryChannel<%2)"
-                    " or (MemoryBank=%3 and MemoryChannel<%4) order by MemoryBank,MemoryChannel")
-                                                                                    .arg(int(upper))
-                                                                                    .arg(sizes[0])
-                                                                                    .arg(int(lower))
-                                                                                    .arg(sizes[1]));
-                if (rows.size() != 100)
-                    throw EDatabaseError(
-                        QStringLiteral("Unexpected DataModule1.AOR8200MemoriesQuery_.RecordCount ")
-                        + QString::number(rows.size()));
-                // Kept before the size is sent: the receiver re-sorts the pair, and whatever is not written
-                // back in the end stays in the database for the next sort.
-                KeepPairPending(upper, lower, rows);
-                bool complete = false;
-                const auto settle = qScopeGuard([&] { SettlePairPending(upper, lower, complete); });
-                try {
-                    driver.SetScanBankSize(selected, ScanBankSizeSpinEdit->value());
-                } catch (const std::exception& e) {
-                    LogError(ClassName + QStringLiteral(".SetScanBankSizeClick ") + MessageOf(e));
-                }
-                if (ShowMessageAtControl(
-                        QStringLiteral("Wait for the radio to finish sorting memories\rand then click Ok"),
-                        TMsgDlgType::mtConfirmation, MsgDlgBtn::mbOK, this, 0)
-                    != mrOk)
-                    return;
-                std::size_t next = 0;
-                for (const char target : {upper, lower}) {
-                    const int size = driver.GetScanBankSize(target);
-                    for (int channel = 0; next < rows.size() && channel < size; ++channel, ++next) {
-                        if (!RewriteChannel(target, channel, size, rows[next]))
-                            return;
-                    }
-                }
-                complete = next == rows.size();
-            },
+    // The user says when the receiver has finished its re-sort.
+    const auto resortDone = [this] {
+        return ShowMessageAtControl(
+                   QStringLiteral("Wait for the radio to finish sorting memories\rand then click Ok"),
+                   TMsgDlgType::mtConfirmation, MsgDlgBtn::mbOK, this, 0)
+            == mrOk;
+    };
+    RunInReceiverBracket(Driver, bracket, [&] {
+        RunThenAlways([&] { Memories.SetBankPairSize(selected, ScanBankSizeSpinEdit->value(), resortDone); },
             [&](bool failed) {
-                CloseMemoriesQuery();
-                driver.UseDatabaseCopy = useDatabaseCopy;
                 if (!failed)
                     ScanBanksRadioGroupClick();
             });
     });
 }
 
-bool TScanBankMemoriesForm::RewriteChannel(char bank, int channel, int size, const MemoryChannelRecord& row)
-{
-    TDBAOR8200& driver = Rx(Driver);
-    for (int attempt = 1; attempt <= RewriteAttemptLimit; ++attempt) {
-        PauseMs(50);
-        try {
-            ShowProgressStatus(QStringLiteral("Writing Memory ") + MemoryName(bank, channel));
-            MemoryChannelRecord current;
-            driver.ReadMemoryRecord(bank, channel, current);
-            ShowProgress(0, size - 1, channel);
-            if (row.IsEmpty)
-                driver.DeleteMemory(bank, channel);
-            else
-                WriteRecord(driver, bank, channel, row);
-            return true;
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("SetScanBankSizeClick Attempts") + QString::number(attempt)
-                + QStringLiteral("  ") + MessageOf(e));
-        }
-    }
-    return false;
-}
-
-void TScanBankMemoriesForm::KeepPairPending(
-    char upper, char lower, const std::vector<MemoryChannelRecord>& rows)
-{
-    for (const char bank : {upper, lower}) {
-        std::vector<MemoryChannelRecord> held;
-        std::copy_if(rows.begin(), rows.end(), std::back_inserter(held),
-            [&](const MemoryChannelRecord& row) { return row.Bank == bank; });
-        Tables().KeepPendingMemories(bank, MemoriesToRestore(held, Tables().PendingMemories(bank)));
-    }
-}
-
-// After the rewrite: every kept memory is on the receiver (all written, or found there by reading the pair
-// again) and is let go; the ones that are not stay kept under their bank and are named. A read that fails
-// leaves everything kept.
-void TScanBankMemoriesForm::SettlePairPending(char upper, char lower, bool complete) noexcept
-{
-    try {
-        TDBAOR8200& driver = Rx(Driver);
-        // After a complete rewrite the copy holds what was written; otherwise the receiver is asked.
-        const bool useDatabaseCopy = driver.UseDatabaseCopy;
-        driver.UseDatabaseCopy = complete;
-        const auto restore = qScopeGuard([&] { driver.UseDatabaseCopy = useDatabaseCopy; });
-        std::vector<MemoryChannelRecord> held;
-        std::vector<MemoryChannelRecord> kept;
-        for (const char bank : {upper, lower}) {
-            const std::vector<MemoryChannelRecord> memories
-                = ReadBankMemories(bank, driver.GetScanBankSize(bank), QStringLiteral("Checking Memory "));
-            held.insert(held.end(), memories.begin(), memories.end());
-            const std::vector<MemoryChannelRecord> pending = Tables().PendingMemories(bank);
-            kept.insert(kept.end(), pending.begin(), pending.end());
-        }
-        const std::vector<MemoryChannelRecord> missing = MissingMemories(kept, held);
-        for (const char bank : {upper, lower}) {
-            std::vector<MemoryChannelRecord> lost;
-            std::copy_if(missing.begin(), missing.end(), std::back_inserter(lost),
-                [&](const MemoryChannelRecord& memory) { return memory.Bank == bank; });
-            if (lost.empty()) {
-                Tables().ReleasePendingMemories(bank);
-                continue;
-            }
-            Tables().KeepPendingMemories(bank, lost);
-            LogError(ClassName + QStringLiteral(".SetScanBankSizeClick ") + MissingMemoriesLine(bank, lost));
-        }
-    } catch (const std::exception& e) {
-        LogError(ClassName + QStringLiteral(".SetScanBankSizeClick ") + MessageOf(e));
-    }
-}
-
 // ---- Retrieval and the duplicate check ----
 
 void TScanBankMemoriesForm::RetrieveScanBanksFromRadio(QWidget* owner)
 {
-    if (!Driver || Driver->GetCommPortNumber() == 0) {
+    if (Driver.GetCommPortNumber() == 0) {
         ShowMessageAtControl(QStringLiteral("No comm port"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, owner, 0);
         return;
     }
-    TDBAOR8200& driver = *Driver;
-    RunInReceiverBracket(driver, TReceiverBracket(), [&] {
+    TReceiverBracket bracket;
+    bracket.ProgressOver = owner;
+    RunInReceiverBracket(Driver, bracket, [&] {
         const int memoryIndex = ScanMemoriesRadioGroup->itemIndex();
-        const int bankIndex = ScanBanksRadioGroup->itemIndex();
-        int groupIndex = -1;
-        std::exception_ptr failure;
-        try {
-            EmptyCopyTable(QStringLiteral("AOR8200ScanBanksTable_"));
-            LoadScanBanks(false, owner);
-            EmptyCopyTable(QStringLiteral("AOR8200MemoriesTable_"));
-            for (int item = 0; item < 20; ++item) {
-                SetRadioGroupSilently(ScanBanksRadioGroup, item);
-                LoadScanBankMemories(ScanBankLetters[item], owner);
-            }
-            EmptyCopyTable(QStringLiteral("ScanGroupTable_"));
-            groupIndex = ScanGroupIndexRadioGroup->itemIndex();
-            for (int index = 0; index <= 9; ++index) {
-                driver.SetScanGroupIndex(std::uint8_t(index));
-                SetRadioGroupSilently(ScanGroupIndexRadioGroup, index);
-                LoadScanGroup(index, false, owner);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Each selection comes back also after a failure; a failure here goes on only when none came before.
-        const auto restore = [&](const std::function<void()>& step) {
-            try {
-                step();
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
-        };
-        restore([&] {
-            if (groupIndex >= 0 && groupIndex < ScanGroupIndexRadioGroup->count())
-                ScanGroupIndexRadioGroup->setItemIndex(groupIndex);
-        });
-        restore([&] {
-            if (bankIndex >= 0 && ScanBanksRadioGroup->itemIndex() > bankIndex)
-                ScanBanksRadioGroup->setItemIndex(bankIndex);
-        });
-        restore([&] {
-            if (memoryIndex >= 0 && memoryIndex < ScanMemoriesRadioGroup->count())
-                ScanMemoriesRadioGroup->setItemIndex(memoryIndex);
-        });
-        if (failure)
-            std::rethrow_exception(failure);
+        // The window then shows the copy as it is, with the bank and memory chosen before still chosen; also
+        // after a failure, whose error is the one that goes on.
+        RunThenAlways([&] { Memories.RetrieveAll(); },
+            [&](bool failed) {
+                try {
+                    LoadScanBanks(true, owner);
+                    if (memoryIndex >= 0 && memoryIndex < ScanMemoriesRadioGroup->count())
+                        ScanMemoriesRadioGroup->setItemIndex(memoryIndex);
+                } catch (...) {
+                    if (!failed)
+                        throw;
+                }
+            });
     });
 }
 
 void TScanBankMemoriesForm::CheckForDuplicateScanMemories(QWidget* owner)
 {
-    TDBAOR8200& driver = Rx(Driver);
     TReceiverBracket bracket;
     bracket.ProgressOver = owner;
-    RunInReceiverBracket(driver, bracket, [&] {
-        std::vector<MemoryChannelRecord> memories;
-        for (const char bank : std::string_view(ScanBankLetters)) {
-            const int size = driver.GetScanBankSize(bank);
-            for (int channel = 0; channel < size; ++channel) {
-                ShowProgressStatus(QStringLiteral("Retrieving ") + MemoryName(bank, channel));
-                MemoryChannelRecord record;
-                driver.ReadMemoryRecord(bank, channel, record);
-                if (!record.IsEmpty)
-                    memories.push_back(record);
-            }
-        }
-        ShowMessageAtControl(DuplicateScanMemoryLines(memories).join(QLatin1Char('\n')),
-            TMsgDlgType::mtCustom, MsgDlgBtn::mbOK, owner, 0);
+    RunInReceiverBracket(Driver, bracket, [&] {
+        ShowMessageAtControl(Memories.DuplicateLines().join(QLatin1Char('\n')), TMsgDlgType::mtCustom,
+            MsgDlgBtn::mbOK, owner, 0);
     });
 }

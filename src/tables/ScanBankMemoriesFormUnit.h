@@ -7,6 +7,8 @@
 #include "receiver/AOR8200Unit.h"
 #include "receiver/ReportedActivityUnit.h"
 #include "support/FailureStatusUnit.h"
+#include "tables/ReceiverBracketUnit.h"
+#include "tables/ScanBankMemoriesUnit.h"
 
 #include <QWidget>
 
@@ -21,22 +23,24 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class TBankGroupPanel;
+class TDataModule1;
 class TDBAOR8200;
 class TRadioGroup;
 
 class TScanBankMemoriesForm : public QWidget, public IFailureStatus {
     Q_OBJECT
 public:
-    // Without a driver the main window's is taken.
-    explicit TScanBankMemoriesForm(TDBAOR8200* driver = nullptr, QWidget* parent = nullptr);
+    TScanBankMemoriesForm(TDBAOR8200& driver, TDataModule1& data, QWidget* parent = nullptr);
     ~TScanBankMemoriesForm() override;
 
-    TDBAOR8200* Driver = nullptr; // not owned
+    TDBAOR8200& Driver; // not owned
+    TDataModule1& Data; // not owned
+    // The bank algorithms this window's handlers run (their attempt limits are there).
+    TScanBankMemories Memories;
+    // The window the first load's progress shows over (the main window); this one without it.
+    QWidget* ProgressOwner = nullptr;
     bool LoadedOnce = false;
-    // Failed tries a sort may spend in all, and a size change on one channel, before they stop (tests
-    // lower them).
-    int SortAttemptLimit = 100;
-    int RewriteAttemptLimit = 101;
 
     void LoadScanBanks(bool useDatabaseCopy, QWidget* owner);
     void LoadScanBankMemories(char bank, QWidget* owner);
@@ -74,6 +78,8 @@ public:
     QPushButton* MemoryDeleteBitBtn = nullptr;
     QLabel* ShortCommentLabel = nullptr;
     QLabel* LongCommentLabel = nullptr;
+    // The group panel and its controls under the names they have always had.
+    TBankGroupPanel* GroupPanel = nullptr;
     TRadioGroup* ScanGroupIndexRadioGroup = nullptr;
     QSpinBox* ScanPauseSpinEdit = nullptr;
     QSpinBox* ScanDelaySpinEdit = nullptr;
@@ -116,12 +122,6 @@ public Q_SLOTS:
     void DeleteBankBitBtnClick();
     void SetScanBankSizeClick();
     void SortBankBitBtnClick();
-    void ScanGroupIndexRadioGroupClick();
-    void CheckBox1Click();
-    void ScanAudioScrollBarChange();
-    void ScanLevelScrollBarChange();
-    void ScanDelaySpinEditChange();
-    void ScanPauseSpinEditChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -134,17 +134,9 @@ private:
     void FormCreate();
     void FormShow();
     void FormDestroy();
-    void EnableGroupControls(bool enabled);
     void SetMemoryItem(int channel, const QString& caption, const MemoryChannelRecord& record);
-    std::vector<MemoryChannelRecord> ReadBankMemories(char bank, int size, const QString& status);
-    bool SortWritingPass(char bank, int size, const std::vector<MemoryChannelRecord>& memories, int& attempts,
-        int& firstUnwritten);
-    bool SortClearingPass(char bank, int size, int firstUnwritten, int& attempts);
-    bool RewriteChannel(char bank, int channel, int size, const MemoryChannelRecord& row);
-    void KeepPairPending(char upper, char lower, const std::vector<MemoryChannelRecord>& rows);
-    void SettlePairPending(char upper, char lower, bool complete) noexcept;
 
-    QList<QCheckBox*> GroupCheckBoxes;
+    TProgressWindowReport ProgressReport;
     TActivityLink ActivityLink;
     TReportedActivity ActivityBeforeRecall; // kept while the notice shows: later reports come from the recall
     QString RecallText;

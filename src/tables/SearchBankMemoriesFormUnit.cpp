@@ -3,13 +3,13 @@
 #include "app/FormLocationUnit.h"
 #include "data/DataModuleUnit.h"
 #include "monitor/FrequencyTextUnit.h"
-#include "monitor/MainFormUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "support/ScrollableWindowUnit.h"
+#include "tables/BankGroupPanelUnit.h"
 #include "tables/ReceiverBracketUnit.h"
 
 #include <QCheckBox>
@@ -38,7 +38,7 @@ const QString ClassName = QStringLiteral("TSearchBankMemoriesForm");
 constexpr int GridColumns = 6;
 constexpr int GridRows = 18;
 constexpr int PassPairs = GridColumns / 2;
-constexpr int PassLimit = 50;
+constexpr int PassLimit = TSearchBankMemories::PassLimit;
 
 void LogError(const QString& text)
 {
@@ -52,10 +52,13 @@ QString MessageOf(const std::exception& e)
 
 } // namespace
 
-TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200* driver, QWidget* parent)
+TSearchBankMemoriesForm::TSearchBankMemoriesForm(TDBAOR8200& driver, TDataModule1& data, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Driver(driver)
+    , Data(data)
+    , Memories(driver, data)
 {
+    Memories.SetProgress(&ProgressReport);
     setObjectName(QStringLiteral("SearchBankMemoriesForm"));
     setWindowTitle(QStringLiteral("Search"));
     resize(552, 593);
@@ -149,81 +152,30 @@ void TSearchBankMemoriesForm::CreateControls()
     data->addWidget(DeleteAllPassFrequenciesBitBtn, 3, 3);
     layout->addLayout(data);
 
-    auto* squelch = new QGridLayout;
-    const auto squelchBar = [&](const char* name, const QString& hint) {
-        auto* bar = new QScrollBar(Qt::Horizontal, this);
-        named(bar, name);
-        bar->setRange(0, 255);
-        bar->setPageStep(16);
-        bar->setToolTip(hint);
-        return bar;
-    };
-    SearchAudioScrollBar = squelchBar("SearchAudioScrollBar", QStringLiteral("Audio squelch "));
-    SearchLevelScrollBar = squelchBar("SearchLevelScrollBar", QStringLiteral("Level squelch"));
-    SearchAudioSquelchLabel = new QLabel(this);
-    named(SearchAudioSquelchLabel, "SearchAudioSquelchLabel");
-    SearchLevelSquelchLabel = new QLabel(this);
-    named(SearchLevelSquelchLabel, "SearchLevelSquelchLabel");
-    squelch->addWidget(SearchAudioSquelchLabel, 0, 0);
-    squelch->addWidget(SearchAudioScrollBar, 0, 1);
-    squelch->addWidget(SearchLevelSquelchLabel, 1, 0);
-    squelch->addWidget(SearchLevelScrollBar, 1, 1);
-    layout->addLayout(squelch);
-
-    auto* groupPanel = new QHBoxLayout;
-    SearchGroupIndexRadioGroup = new TRadioGroup(QStringLiteral("Search Group Index"), this);
-    named(SearchGroupIndexRadioGroup, "SearchGroupIndexRadioGroup");
-    SearchGroupIndexRadioGroup->setItems({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
-    SearchGroupIndexRadioGroup->setColumns(5);
-    groupPanel->addWidget(SearchGroupIndexRadioGroup);
-    SearchPauseSpinEdit = new QSpinBox(this);
-    named(SearchPauseSpinEdit, "SearchPauseSpinEdit");
-    SearchPauseSpinEdit->setRange(0, 99);
-    SearchPauseSpinEdit->setToolTip(QStringLiteral("Search Pause (seconds)"));
-    SearchDelaySpinEdit = new QSpinBox(this);
-    named(SearchDelaySpinEdit, "SearchDelaySpinEdit");
-    SearchDelaySpinEdit->setRange(0, 99);
-    SearchDelaySpinEdit->setToolTip(QStringLiteral("Search Delay (1/10 Seconds)"));
-    groupPanel->addWidget(SearchPauseSpinEdit);
-    groupPanel->addWidget(SearchDelaySpinEdit);
-    SearchBankGroupGroupBox = new QGroupBox(QStringLiteral("Search Group"), this);
-    named(SearchBankGroupGroupBox, "SearchBankGroupGroupBox");
-    auto* groupGrid = new QGridLayout(SearchBankGroupGroupBox);
-    for (int i = 0; i < 40; ++i) {
-        const char letter = SearchBankLetters[i];
-        auto* box = new QCheckBox(QString(QLatin1Char(letter)), SearchBankGroupGroupBox);
-        box->setObjectName(QStringLiteral("SearchGroupCheckBox") + QLatin1Char(letter));
-        groupGrid->addWidget(box, i / 10, i % 10);
-        GroupCheckBoxes.append(box);
-        connect(box, &QCheckBox::clicked, this, &TSearchBankMemoriesForm::CheckBox1Click);
-    }
-    groupPanel->addWidget(SearchBankGroupGroupBox, 1);
-    layout->addLayout(groupPanel);
+    GroupPanel = new TBankGroupPanel(Driver, TBankKind::Search, this);
+    SearchGroupIndexRadioGroup = GroupPanel->IndexRadioGroup;
+    SearchPauseSpinEdit = GroupPanel->PauseSpinEdit;
+    SearchDelaySpinEdit = GroupPanel->DelaySpinEdit;
+    SearchBankGroupGroupBox = GroupPanel->LinkGroupBox;
+    SearchAudioScrollBar = GroupPanel->AudioScrollBar;
+    SearchLevelScrollBar = GroupPanel->LevelScrollBar;
+    SearchAudioSquelchLabel = GroupPanel->AudioSquelchLabel;
+    SearchLevelSquelchLabel = GroupPanel->LevelSquelchLabel;
+    layout->addWidget(GroupPanel);
 
     using F = TSearchBankMemoriesForm;
     connect(SearchBanksRadioGroup, &TRadioGroup::clicked, this, &F::SearchBanksRadioGroupClick);
-    connect(SearchGroupIndexRadioGroup, &TRadioGroup::clicked, this, &F::SearchGroupIndexRadioGroupClick);
     connect(SetSearchBankDataBitBtn, &QPushButton::clicked, this, &F::SetSearchBankDataBitBtnClick);
     connect(SearchWritePassBitBtn, &QPushButton::clicked, this, &F::SearchWritePassBitBtnClick);
     connect(DeleteSelectionBitBtn, &QPushButton::clicked, this, &F::DeleteSelectionBitBtnClick);
     connect(
         DeleteAllPassFrequenciesBitBtn, &QPushButton::clicked, this, &F::DeleteAllPassFrequenciesBitBtnClick);
-    connect(SearchAudioScrollBar, &QScrollBar::valueChanged, this, &F::SearchAudioScrollBarChange);
-    connect(SearchLevelScrollBar, &QScrollBar::valueChanged, this, &F::SearchLevelScrollBarChange);
-    connect(SearchDelaySpinEdit, &QSpinBox::valueChanged, this, &F::SearchDelaySpinEditChange);
-    connect(SearchPauseSpinEdit, &QSpinBox::valueChanged, this, &F::SearchPauseSpinEditChange);
 }
 
 // ---- Creation and showing ----
 
 void TSearchBankMemoriesForm::FormCreate()
 {
-    if (!Driver && VarnockMainForm)
-        Driver = VarnockMainForm->Driver.get();
-    StopRecording = [] {
-        if (VarnockMainForm)
-            VarnockMainForm->StopRecording();
-    };
     QStringList modes;
     FillReceiveModeList(&modes);
     SearchRxModeComboBox->addItems(modes);
@@ -234,8 +186,8 @@ void TSearchBankMemoriesForm::FormShow()
     if (LoadedOnce)
         return;
     RestoreFormLocation(this);
-    LoadSearchBanks(true, VarnockMainForm ? static_cast<QWidget*>(VarnockMainForm) : this);
-    SearchGroupIndexRadioGroup->setItemIndex(EditorDriver(Driver).GetSearchGroupIndex());
+    LoadSearchBanks(true, ProgressOwner ? ProgressOwner : this);
+    SearchGroupIndexRadioGroup->setItemIndex(GroupPanel->Groups.CurrentIndex());
     LoadedOnce = true;
 }
 
@@ -293,14 +245,14 @@ QString TSearchBankMemoriesForm::Cell(int row, int column) const
 
 void TSearchBankMemoriesForm::StartSearch()
 {
-    EditorDriver(Driver).StartSearch(SelectedBank());
+    Driver.StartSearch(SelectedBank());
 }
 
 // ---- Loading ----
 
 void TSearchBankMemoriesForm::LoadSearchBanks(bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
@@ -333,57 +285,14 @@ void TSearchBankMemoriesForm::LoadSearchBanks(bool useDatabaseCopy, QWidget* own
     });
 }
 
-void TSearchBankMemoriesForm::EnableGroupControls(bool enabled)
-{
-    SearchBankGroupGroupBox->setEnabled(enabled);
-    EnableGroupBoxControls(this, SearchBankGroupGroupBox, enabled);
-    SearchAudioScrollBar->setEnabled(enabled);
-    SearchLevelScrollBar->setEnabled(enabled);
-    SearchDelaySpinEdit->setEnabled(enabled);
-    SearchPauseSpinEdit->setEnabled(enabled);
-}
-
 void TSearchBankMemoriesForm::LoadSearchGroup(int index, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
-    TReceiverBracket bracket;
-    bracket.UseDatabaseCopy = useDatabaseCopy;
-    bracket.ProgressOver = owner;
-    RunInReceiverBracket(driver, bracket, [&] {
-        const QString prefix = QStringLiteral("Group ") + QString::number(index) + QStringLiteral(" ");
-        driver.SetSearchGroupIndex(std::uint8_t(index));
-        BankLetterSet linked;
-        if (index != 0) {
-            SetScrollBarSilently(SearchAudioScrollBar, driver.GetAudioSearchSetting());
-            ShowProgressStatus(prefix + QStringLiteral("AudioSearchSetting"));
-            SetScrollBarSilently(SearchLevelScrollBar, driver.GetLevelSearchSetting());
-            ShowProgressStatus(prefix + QStringLiteral("LevelSearchSetting"));
-            SetSpinEditSilently(SearchDelaySpinEdit, driver.GetSearchDelayDeciSecs());
-            ShowProgressStatus(prefix + QStringLiteral("SearchDelayDeciSecs"));
-            SetSpinEditSilently(SearchPauseSpinEdit, driver.GetSearchPauseSecs());
-            ShowProgressStatus(prefix + QStringLiteral("SearchPauseSecs"));
-            ShowProgressStatus(prefix + QStringLiteral("SearchGroup"));
-            linked = driver.GetSearchBankLinkGroup();
-            EnableGroupControls(true);
-        } else {
-            EnableGroupControls(false);
-            SetScrollBarSilently(SearchAudioScrollBar, 0);
-            SetScrollBarSilently(SearchLevelScrollBar, 0);
-            SetSpinEditSilently(SearchDelaySpinEdit, 0);
-            SetSpinEditSilently(SearchPauseSpinEdit, 0);
-        }
-        ShowScrollBarValue(SearchAudioScrollBar, SearchAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-        ShowScrollBarValue(SearchLevelScrollBar, SearchLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-        for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-            if (box->text().size() == 1)
-                SetCheckBoxSilently(box, linked.Contains(box->text().at(0).toLatin1()));
-        }
-    });
+    GroupPanel->LoadGroup(index, useDatabaseCopy, owner);
 }
 
 void TSearchBankMemoriesForm::ShowSearchBankData(char bank, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     RunInReceiverBracket(driver, bracket, [&] {
@@ -412,38 +321,24 @@ void TSearchBankMemoriesForm::ShowSearchBankData(char bank, bool useDatabaseCopy
 
 void TSearchBankMemoriesForm::LoadPassFrequencies(char bank, bool useDatabaseCopy, QWidget* owner)
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
     TReceiverBracket bracket;
     bracket.UseDatabaseCopy = useDatabaseCopy;
     bracket.ProgressOver = owner;
     bracket.Status = QStringLiteral("Retrieving PassFrequencies");
-    RunInReceiverBracket(driver, bracket, [&] {
+    RunInReceiverBracket(Driver, bracket, [&] {
         RunThenAlways(
             [&] {
                 for (int pair = 0; pair < PassPairs; ++pair) {
                     SetCell(0, pair * 2, QStringLiteral("Pass"));
                     SetCell(0, pair * 2 + 1, QStringLiteral("Frequency"));
                 }
+                const std::vector<std::int32_t> frequencies
+                    = Memories.ReadPassFrequencies(bank, useDatabaseCopy);
                 for (int k = 0; k < PassLimit; ++k) {
+                    const std::int32_t frequency = frequencies[std::size_t(k)];
                     SetCell(PassRow(k), PassColumn(k), QString::number(k));
-                    SetCell(PassRow(k), PassColumn(k) + 1, QString());
-                }
-                // First what the copy holds; from the first index it lacks on, the receiver.
-                int k = 0;
-                int phase = 0;
-                for (;;) {
-                    const std::int32_t frequency = driver.ReadPassFrequency(bank, k);
-                    ShowProgressStatus(QStringLiteral("SearchBank ") + QLatin1Char(bank)
-                        + QStringLiteral("   PassFrequency ") + QString::number(k));
-                    if (frequency > 0)
-                        SetCell(PassRow(k), PassColumn(k) + 1, FormatFrequency(frequency, 0));
-                    ++k;
-                    if (k < PassLimit && frequency > 0)
-                        continue;
-                    if (++phase == 2)
-                        break;
-                    driver.UseDatabaseCopy = false;
-                    --k;
+                    SetCell(PassRow(k), PassColumn(k) + 1,
+                        frequency > 0 ? FormatFrequency(frequency, 0) : QString());
                 }
             },
             [](bool) { HideProgressWindow(); });
@@ -460,7 +355,7 @@ void TSearchBankMemoriesForm::SearchBanksRadioGroupClick()
 
 void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
 {
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     // The limits are checked before anything goes to the receiver.
     if (SelectedBank()) {
         ParseReceiverFrequency(SearchUpperFrequencyLabeledEdit->text());
@@ -491,7 +386,7 @@ void TSearchBankMemoriesForm::SetSearchBankDataBitBtnClick()
 
 void TSearchBankMemoriesForm::SearchWritePassBitBtnClick()
 {
-    EditorDriver(Driver).AddPassFrequency();
+    Driver.AddPassFrequency();
     if (StopRecording)
         StopRecording();
     if (const char bank = SelectedBank())
@@ -503,7 +398,7 @@ void TSearchBankMemoriesForm::DeleteAllPassFrequenciesBitBtnClick()
     const char bank = SelectedBank();
     if (!bank)
         return;
-    EditorDriver(Driver).DeleteAllPassFrequencies(bank);
+    Driver.DeleteAllPassFrequencies(bank);
     LoadPassFrequencies(bank, true, this);
 }
 
@@ -512,7 +407,7 @@ void TSearchBankMemoriesForm::DeleteSelectionBitBtnClick()
     const char bank = SelectedBank();
     if (!bank)
         return;
-    TDBAOR8200& driver = EditorDriver(Driver);
+    TDBAOR8200& driver = Driver;
     const QList<QTableWidgetSelectionRange> ranges = PassFrequencyStringGrid->selectedRanges();
     // Bottom row first and right to left: the highest indexes go first, so the lower ones keep their place.
     try {
@@ -538,85 +433,27 @@ void TSearchBankMemoriesForm::DeleteSelectionBitBtnClick()
     LoadPassFrequencies(bank, false, this);
 }
 
-void TSearchBankMemoriesForm::SearchGroupIndexRadioGroupClick()
-{
-    const int index = SearchGroupIndexRadioGroup->itemIndex();
-    if (index < 0)
-        return;
-    RunInReceiverBracket(
-        EditorDriver(Driver), TReceiverBracket(), [&] { LoadSearchGroup(index, true, this); });
-}
-
-void TSearchBankMemoriesForm::CheckBox1Click()
-{
-    THourglass hourglass;
-    BankLetterSet linked;
-    for (QCheckBox* box : std::as_const(GroupCheckBoxes)) {
-        if (box->isChecked() && box->text().size() == 1)
-            linked.Include(box->text().at(0).toLatin1());
-    }
-    EditorDriver(Driver).SetSearchBankLinkGroup(linked);
-}
-
-void TSearchBankMemoriesForm::SearchAudioScrollBarChange()
-{
-    EditorDriver(Driver).SetAudioSearchSetting(std::uint8_t(SearchAudioScrollBar->value()));
-    ShowScrollBarValue(SearchAudioScrollBar, SearchAudioSquelchLabel, QStringLiteral("AudioSquelch"));
-}
-
-void TSearchBankMemoriesForm::SearchLevelScrollBarChange()
-{
-    EditorDriver(Driver).SetLevelSearchSetting(std::uint8_t(SearchLevelScrollBar->value()));
-    ShowScrollBarValue(SearchLevelScrollBar, SearchLevelSquelchLabel, QStringLiteral("LevelSquelch"));
-}
-
-void TSearchBankMemoriesForm::SearchDelaySpinEditChange()
-{
-    EditorDriver(Driver).SetSearchDelayDeciSecs(std::uint8_t(SearchDelaySpinEdit->value()));
-}
-
-void TSearchBankMemoriesForm::SearchPauseSpinEditChange()
-{
-    EditorDriver(Driver).SetSearchPauseSecs(std::uint8_t(SearchPauseSpinEdit->value()));
-}
-
 // ---- Retrieval ----
 
 void TSearchBankMemoriesForm::RetrieveSearchBanksFromRadio(QWidget* owner)
 {
-    if (!Driver || Driver->GetCommPortNumber() == 0) {
+    if (Driver.GetCommPortNumber() == 0) {
         ShowMessageAtControl(QStringLiteral("No comm port"), TMsgDlgType::mtError, MsgDlgBtn::mbOK, owner, 0);
         return;
     }
-    TDBAOR8200& driver = *Driver;
-    RunInReceiverBracket(driver, TReceiverBracket(), [&] {
-        EmptyCopyTable(QStringLiteral("SearchBankTable_"));
-        const int bankIndex = SearchBanksRadioGroup->itemIndex();
-        RunThenAlways([&] { LoadSearchBanks(false, owner); },
-            [&](bool) {
-                if (bankIndex >= 0 && bankIndex < SearchBanksRadioGroup->count())
-                    SearchBanksRadioGroup->setItemIndex(bankIndex);
-            });
-        const int groupIndex = SearchGroupIndexRadioGroup->itemIndex();
-        RunThenAlways(
-            [&] {
-                for (const char letter : std::string_view(SearchBankLetters)) {
-                    LoadPassFrequencies(letter, false, owner);
-                    repaint();
+    TReceiverBracket bracket;
+    bracket.ProgressOver = owner;
+    RunInReceiverBracket(Driver, bracket, [&] {
+        // The window then shows the copy as it is, with the bank chosen before still chosen (and its pass
+        // frequencies); also after a failure, whose error is the one that goes on.
+        RunThenAlways([&] { Memories.RetrieveAll(); },
+            [&](bool failed) {
+                try {
+                    LoadSearchBanks(true, owner);
+                } catch (...) {
+                    if (!failed)
+                        throw;
                 }
-                EmptyCopyTable(QStringLiteral("SearchGroupTable_"));
-                for (int index = 0; index <= 9; ++index) {
-                    driver.SetSearchGroupIndex(std::uint8_t(index));
-                    SetRadioGroupSilently(SearchGroupIndexRadioGroup, index);
-                    LoadSearchGroup(index, false, owner);
-                }
-            },
-            [&](bool) {
-                if (groupIndex >= 0 && groupIndex < SearchGroupIndexRadioGroup->count())
-                    SearchGroupIndexRadioGroup->setItemIndex(groupIndex);
             });
-        // The grid was last filled with the last bank's pass frequencies: show the selected bank's again.
-        if (const char bank = SelectedBank())
-            LoadPassFrequencies(bank, true, owner);
     });
 }

@@ -5,6 +5,8 @@
 // hides it.
 
 #include "support/FailureStatusUnit.h"
+#include "tables/ReceiverBracketUnit.h"
+#include "tables/SearchBankMemoriesUnit.h"
 
 #include <QWidget>
 
@@ -19,19 +21,26 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QTableWidget;
+class TBankGroupPanel;
+class TDataModule1;
 class TDBAOR8200;
 class TRadioGroup;
 
 class TSearchBankMemoriesForm : public QWidget, public IFailureStatus {
     Q_OBJECT
 public:
-    // Without a driver the main window's is taken.
-    explicit TSearchBankMemoriesForm(TDBAOR8200* driver = nullptr, QWidget* parent = nullptr);
+    TSearchBankMemoriesForm(TDBAOR8200& driver, TDataModule1& data, QWidget* parent = nullptr);
     ~TSearchBankMemoriesForm() override;
 
-    TDBAOR8200* Driver = nullptr; // not owned
+    TDBAOR8200& Driver; // not owned
+    TDataModule1& Data; // not owned
+    // The search bank algorithms this window's handlers run.
+    TSearchBankMemories Memories;
+    // The window the first load's progress shows over (the main window); this one without it.
+    QWidget* ProgressOwner = nullptr;
     bool LoadedOnce = false;
-    // Ends any recording in progress (Add Pass); the main window's StopRecording unless replaced.
+    // Ends any recording in progress (Add Pass): the main window's StopRecording, set by whoever builds the
+    // windows.
     std::function<void()> StopRecording;
 
     void LoadSearchBanks(bool useDatabaseCopy, QWidget* owner);
@@ -63,6 +72,8 @@ public:
     QPushButton* SearchWritePassBitBtn = nullptr;
     QPushButton* DeleteSelectionBitBtn = nullptr;
     QPushButton* DeleteAllPassFrequenciesBitBtn = nullptr;
+    // The group panel and its controls under the names they have always had.
+    TBankGroupPanel* GroupPanel = nullptr;
     QScrollBar* SearchAudioScrollBar = nullptr;
     QScrollBar* SearchLevelScrollBar = nullptr;
     QLabel* SearchAudioSquelchLabel = nullptr;
@@ -84,12 +95,6 @@ public Q_SLOTS:
     void SearchWritePassBitBtnClick();
     void DeleteSelectionBitBtnClick();
     void DeleteAllPassFrequenciesBitBtnClick();
-    void SearchGroupIndexRadioGroupClick();
-    void CheckBox1Click();
-    void SearchAudioScrollBarChange();
-    void SearchLevelScrollBarChange();
-    void SearchDelaySpinEditChange();
-    void SearchPauseSpinEditChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,11 +105,10 @@ private:
     void FormCreate();
     void FormShow();
     void FormDestroy();
-    void EnableGroupControls(bool enabled);
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
 
-    QList<QCheckBox*> GroupCheckBoxes;
+    TProgressWindowReport ProgressReport;
 };
 
 // The editor while it exists.

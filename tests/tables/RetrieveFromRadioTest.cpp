@@ -88,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(!ran);
         QCOMPARE(answers.Texts, (QStringList {"Please select a comm port", "Please select a comm port"}));
 
-        TScanBankMemoriesForm scan(&driver);
-        TSearchBankMemoriesForm search(&driver);
+        TScanBankMemoriesForm scan(driver, *tables);
+        TSearchBankMemoriesForm search(driver, *tables);
         scan.RetrieveScanBanksFromRadio(&scan);
         search.RetrieveSearchBanksFromRadio(&search);
         QCOMPARE(answers.Texts.mid(2), (QStringList {"No comm port", "No comm port"}));
@@ -104,7 +104,7 @@ private Q_SLOTS:
         state.scanGroups[4] = SimGroup {"Ac", 20, 30, 10, 5};
         state.scanGroupIndex = 4;
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadScanBanks(true, &form);
         form.ScanBanksRadioGroup->setItemIndex(Item(ScanBankLetters, 'c'));
         form.ScanMemoriesRadioGroup->setItemIndex(3);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         state.searchGroups[3] = SimGroup {"Dd", 10, 20, 30, 40};
         state.searchGroupIndex = 3;
         EditorRig rig(state);
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchBanks(true, &form);
         form.SearchBanksRadioGroup->setItemIndex(Item(SearchBankLetters, 'D'));
 

@@ -1,6 +1,6 @@
-// The scan bank editor against the simulated receiver: sorting, the bank pair size change (also through the
-// receiver's re-sort), group index 0, the link group's check boxes, bad Update input, and the memory list's
-// captions and colours.
+// The scan bank editor against the simulated receiver: sorting and the bank pair size change from the
+// window (also through the receiver's re-sort), group index 0, the link group's check boxes, bad Update
+// input, and the memory list's captions and colours.
 
 #include "EditorRig.h"
 #include "monitor/FrequencyTextUnit.h"
@@ -21,57 +21,18 @@
 
 namespace {
 
-SimMemory Held(qint32 frequency)
-{
-    return HeldMemory(frequency, "M" + QByteArray::number(frequency / 100000));
-}
-
-// The frequencies of bank's channels 0 to size - 1 as the receiver holds them (0 for an empty channel).
-QList<qint32> Frequencies(const ReceiverState& state, char bank)
-{
-    QList<qint32> frequencies;
-    for (int channel = 0; channel < state.BankSize(bank); ++channel) {
-        const SimMemory* memory = state.Memory(bank, channel);
-        frequencies.append(memory->isEmpty ? 0 : memory->frequency);
-    }
-    return frequencies;
-}
-
-// A receiver whose lower bank of each pair reports 10 channels too few, so that a pair never adds up.
-class TShortPairDriver : public TDBAOR8200 {
-public:
-    using TDBAOR8200::TDBAOR8200;
-    int GetScanBankSize(char bank) override
-    {
-        const int size = TDBAOR8200::GetScanBankSize(bank);
-        return bank >= 'a' ? size - 10 : size;
-    }
-};
-
 } // namespace
 
+// The window's wiring: its bracket around the bank algorithms (ScanBankMemoriesTest tests those), the
+// dialogs, the memory list and the Memory Data box.
 class ScanBankEditorTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void sortingMovesMemoriesDownInFrequencyOrder_data()
+    // The sort itself is the core's (ScanBankMemoriesTest): here the window runs it in its bracket and shows
+    // the sorted bank.
+    void sortShowsTheSortedBankAndPutsTheReportsBack()
     {
-        QTest::addColumn<QList<qint32>>("before");
-        QTest::addColumn<QList<qint32>>("after");
-        QTest::addColumn<int>("writes");
-        QTest::newRow("gaps") << QList<qint32> {0, 146000000, 0, 145000000, 0, 0, 0, 144000000, 0, 0}
-                              << QList<qint32> {144000000, 145000000, 146000000, 0, 0, 0, 0, 0, 0, 0} << 3;
-        QTest::newRow("already sorted")
-            << QList<qint32> {144000000, 145000000, 146000000, 0, 0, 0, 0, 0, 0, 0}
-            << QList<qint32> {144000000, 145000000, 146000000, 0, 0, 0, 0, 0, 0, 0} << 0;
-        QTest::newRow("equal frequencies and a memory at the end")
-            << QList<qint32> {0, 0, 0, 0, 0, 0, 0, 0, 145000000, 145000000}
-            << QList<qint32> {145000000, 145000000, 0, 0, 0, 0, 0, 0, 0, 0} << 2;
-    }
-    void sortingMovesMemoriesDownInFrequencyOrder()
-    {
-        QFETCH(QList<qint32>, before);
-        QFETCH(QList<qint32>, after);
-        QFETCH(int, writes);
+        const QList<qint32> before {0, 146000000, 0, 145000000, 0, 0, 0, 144000000, 0, 0};
         ReceiverState state = ReceiverState::Empty();
         state.SetBankSize('A', 10);
         for (int channel = 0; channel < before.size(); ++channel) {
@@ -80,71 +41,19 @@ private Q_SLOTS:
         }
         state.squelchReporting = true;
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         TEventLogCapture log;
-        rig.Commands();
 
         form.SortMemoryBank('A');
 
-        const ReceiverState sorted = rig.rx.simulator.State();
-        QCOMPARE(Frequencies(sorted, 'A'), after);
-        QCOMPARE(rig.CommandsStartingWith("MX").size(), writes);
-        // The texts travelled with their frequencies.
-        for (int channel = 0; channel < after.size() && after[channel]; ++channel)
-            QCOMPARE(sorted.Memory('A', channel)->text, Held(after[channel]).text);
-        QVERIFY(sorted.squelchReporting);
+        QCOMPARE(Frequencies(rig.rx.simulator.State(), 'A'),
+            (QList<qint32> {144000000, 145000000, 146000000, 0, 0, 0, 0, 0, 0, 0}));
+        QVERIFY(rig.rx.simulator.State().squelchReporting);
         QVERIFY(!rig.driver().UseDatabaseCopy);
         QCOMPARE(log.Messages(), QStringList {});
-        // The memory list shows the sorted bank.
         QCOMPARE(form.ScanMemoriesRadioGroup->count(), 10);
-        QCOMPARE(form.ScanMemoriesRadioGroup->button(0)->text(),
-            after[0] ? "0  " + FormatFrequency(after[0], 0) : QStringLiteral("0  Empty"));
-    }
-
-    // The receiver takes two writes and refuses the rest: the sort stops, deletes nothing more, names what is
-    // not on the receiver now, and the next sort (once writes are taken again) puts every memory back.
-    void sortThatRunsOutOfAttemptsLosesNoMemory()
-    {
-        const QList<qint32> before {146000000, 0, 145000000, 0, 144000000, 0, 147000000, 0, 143000000, 0};
-        ReceiverState state = ReceiverState::Empty();
-        state.SetBankSize('A', 10);
-        for (int channel = 0; channel < before.size(); ++channel) {
-            if (before[channel])
-                *state.Memory('A', channel) = Held(before[channel]);
-        }
-        SimulatorOptions options;
-        options.faults.acceptedMemoryWrites = 2;
-        EditorRig rig(state, options);
-        TScanBankMemoriesForm form(&rig.driver());
-        form.SortAttemptLimit = 3;
-        TEventLogCapture log;
-
-        form.SortMemoryBank('A');
-
-        // 143 and 144 went to channels 0 and 1, 145 already sat in channel 2; the write of 146 into channel 3
-        // was refused, so 146 (overwritten in channel 0) is not on the receiver. The later channels keep what
-        // they held.
-        QCOMPARE(Frequencies(rig.rx.simulator.State(), 'A'),
-            (QList<qint32> {143000000, 144000000, 145000000, 0, 144000000, 0, 147000000, 0, 143000000, 0}));
-        QCOMPARE(rig.tables->PendingMemories('A').size(), std::size_t(5));
-        const QString missing = log.Messages().constLast();
-        QVERIFY2(missing.startsWith("TScanBankMemoriesForm.SortMemoryBank Bank A: 1 memories are not on the "
-                                    "receiver now (M1460 "
-                     + FormatFrequency(146000000, 0) + ")"),
-            qPrintable(missing));
-        QVERIFY(missing.endsWith("the next sort of bank A puts them back"));
-
-        rig.rx.simulator.SetFaults({});
-        log.Clear();
-        form.SortMemoryBank('A');
-
-        const ReceiverState sorted = rig.rx.simulator.State();
-        QCOMPARE(Frequencies(sorted, 'A'),
-            (QList<qint32> {143000000, 144000000, 145000000, 146000000, 147000000, 0, 0, 0, 0, 0}));
-        for (int channel = 0; channel < 5; ++channel)
-            QCOMPARE(sorted.Memory('A', channel)->text, Held(sorted.Memory('A', channel)->frequency).text);
-        QCOMPARE(log.Messages(), QStringList {});
-        QVERIFY(rig.tables->PendingMemories('A').empty());
+        QCOMPARE(form.ScanMemoriesRadioGroup->button(0)->text(), "0  " + FormatFrequency(144000000, 0));
+        QCOMPARE(form.ScanMemoriesRadioGroup->button(3)->text(), QStringLiteral("3  Empty"));
     }
 
     void sizeChangeKeepsTheSequenceOfThePair()
@@ -154,72 +63,23 @@ private Q_SLOTS:
                  {'b', 0, 118300000}, {'b', 31, 118400000}, {'b', 49, 118500000}})
             *state.Memory(bank, channel) = Held(frequency);
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         TEventLogCapture log;
         form.LoadScanBanks(true, &form);
         form.ScanBanksRadioGroup->setItemIndex(11); // "b"
         const auto sequence = [&] { return rig.rx.simulator.State().Pair('B').channels; };
         const auto before = sequence();
 
-        // Twice: the second change finds the rows the first one left beyond the new sizes.
-        for (const int size : {60, 30}) {
-            form.ScanBankSizeSpinEdit->setValue(size);
-            TDialogAnswerer answers;
-            form.SetScanBankSizeClick();
-            QCOMPARE(answers.Texts,
-                (QStringList {"This will take a long time",
-                    "Wait for the radio to finish sorting memories\rand then click Ok"}));
-            QCOMPARE(rig.rx.simulator.State().BankSize('b'), size);
-            QCOMPARE(sequence(), before);
-        }
+        form.ScanBankSizeSpinEdit->setValue(30);
+        TDialogAnswerer answers;
+        form.SetScanBankSizeClick();
+        QCOMPARE(answers.Texts,
+            (QStringList {"This will take a long time",
+                "Wait for the radio to finish sorting memories\rand then click Ok"}));
+        QCOMPARE(rig.rx.simulator.State().BankSize('b'), 30);
+        QCOMPARE(sequence(), before);
         QCOMPARE(log.Messages(), QStringList {});
         QCOMPARE(form.ScanMemoriesRadioGroup->count(), 30);
-    }
-
-    // The receiver takes one write of the rewrite after a size change and refuses the rest: the rewrite
-    // stops, the memories it could not put back are kept and named per bank, and sorting each bank once the
-    // receiver takes writes again brings every one of them back.
-    void sizeChangeThatStopsLosesNoMemory()
-    {
-        ReceiverState state = ReceiverState::Empty();
-        for (const auto& [bank, channel, frequency] : {std::tuple {'B', 0, 118100000}, {'B', 49, 118200000},
-                 {'b', 0, 118300000}, {'b', 31, 118400000}, {'b', 49, 118500000}})
-            *state.Memory(bank, channel) = Held(frequency);
-        EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
-        form.RewriteAttemptLimit = 2;
-        form.LoadScanBanks(true, &form);
-        form.ScanBanksRadioGroup->setItemIndex(11); // "b"
-        form.ScanBankSizeSpinEdit->setValue(60);
-        FaultOptions faults;
-        faults.acceptedMemoryWrites = 1;
-        rig.rx.simulator.SetFaults(faults);
-        TEventLogCapture log;
-        {
-            TDialogAnswerer answers;
-            form.SetScanBankSizeClick();
-        }
-        QCOMPARE(rig.rx.simulator.State().BankSize('b'), 60);
-        // 118.1 (B00) and 118.2 (now b09, as the pair's sequence keeps it) were written; the empty rows
-        // before them had already deleted the receiver's re-sorted 118.3 to 118.5.
-        const QStringList named = log.Messages().filter("are not on the receiver now");
-        QVERIFY2(named.size() == 1, qPrintable(log.Messages().join("\n")));
-        QVERIFY2(
-            named[0].startsWith("TScanBankMemoriesForm.SetScanBankSizeClick Bank b: 3 memories are not on "
-                                "the receiver now (M1183 "
-                + FormatFrequency(118300000, 0)),
-            qPrintable(named[0]));
-        QCOMPARE(rig.tables->PendingMemories('b').size(), std::size_t(3));
-        QVERIFY(rig.tables->PendingMemories('B').empty());
-
-        rig.rx.simulator.SetFaults({});
-        form.SortMemoryBank('b');
-        const ReceiverState after = rig.rx.simulator.State();
-        QCOMPARE(Frequencies(after, 'B').mid(0, 2), (QList<qint32> {118100000, 0}));
-        QCOMPARE(Frequencies(after, 'b').mid(0, 5),
-            (QList<qint32> {118200000, 118300000, 118400000, 118500000, 0}));
-        QCOMPARE(Frequencies(after, 'b').count(0), 56);
-        QVERIFY(rig.tables->PendingMemories('b').empty());
     }
 
     void pairThatDoesNotAddUpStopsBeforeAnySizeIsSent()
@@ -227,7 +87,7 @@ private Q_SLOTS:
         ReceiverState state = ReceiverState::Empty();
         state.squelchReporting = true;
         EditorRig<TShortPairDriver> rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadScanBanks(true, &form);
         form.ScanBanksRadioGroup->setItemIndex(0);
         rig.Commands();
@@ -247,7 +107,7 @@ private Q_SLOTS:
         ReceiverState state = ReceiverState::Empty();
         state.scanGroups[3] = SimGroup {"ACb", 40, 50, 12, 7};
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
 
         form.LoadScanGroup(3, false, &form);
         QVERIFY(form.ScanAudioScrollBar->isEnabled());
@@ -295,7 +155,7 @@ private Q_SLOTS:
         *state.Memory('A', 2) = Held(132850000);
         *state.Memory('A', 5) = Held(118500000);
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadScanBanks(true, &form);
         form.ScanMemoriesRadioGroup->setItemIndex(5);
         QCOMPARE(form.ScanChannelLabel->text(), QStringLiteral("05"));
@@ -325,7 +185,7 @@ private Q_SLOTS:
     void enterPressesThePanelsDefaultButton()
     {
         EditorRig rig;
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.LoadScanBanks(true, &form);
@@ -378,7 +238,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QStringList, dialogs);
         EditorRig rig;
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         if (memoryShown) {
             MemoryChannelRecord empty;
             empty.Bank = 'C';
@@ -399,7 +259,7 @@ private Q_SLOTS:
     void updateWritesTheMemoryAndShowsItInTheList()
     {
         EditorRig rig;
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadScanBanks(true, &form);
         form.ScanMemoriesRadioGroup->setItemIndex(4);
         form.ScanFrequencyLabeledEdit->setText(QStringLiteral("145.5 MHz"));
@@ -435,7 +295,7 @@ private Q_SLOTS:
         SimulatorOptions options;
         options.resortMs = 3000;
         EditorRig rig(state, options, true);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         TEventLogCapture log;
         form.LoadScanBanks(true, &form);
         form.ScanBanksRadioGroup->setItemIndex(3); // "D"
@@ -480,7 +340,7 @@ private Q_SLOTS:
         ReceiverState state = ReceiverState::Empty();
         state.scanGroups[3] = SimGroup {"AC", 40, 50, 12, 7};
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         TEventLogCapture log;
         form.LoadScanGroup(3, false, &form);
         // The copy is on, as the main window keeps it: the read-back must still ask the receiver.
@@ -543,7 +403,7 @@ private Q_SLOTS:
         searched->upper = 137000000;
         searched->step = 25000;
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         TReportedActivity last = reported ? ReportedActivityOf(isSearch, char(bank)) : TReportedActivity {};
         form.SetActivityLink({[&] { return last; }, {}});
         form.LoadScanBanks(true, &form);

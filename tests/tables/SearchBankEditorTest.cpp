@@ -1,5 +1,5 @@
-// The search bank editor against the simulated receiver: the two phases of reading pass frequencies, the
-// order of a selection delete, Add Pass, group index 0 and Set Search Bank Data.
+// The search bank editor against the simulated receiver: the pass frequency grid, the order of a selection
+// delete, Add Pass, group index 0 and Set Search Bank Data.
 
 #include "EditorRig.h"
 #include "monitor/FrequencyTextUnit.h"
@@ -16,21 +16,6 @@
 #include <QTest>
 
 namespace {
-
-ReceiverState WithPassFrequencies(char bank, int count)
-{
-    ReceiverState state = ReceiverState::Empty();
-    SimSearchBank* search = state.SearchBank(bank);
-    search->isEmpty = false;
-    search->lower = 118000000;
-    search->upper = 137000000;
-    search->step = 25000;
-    search->mode = SimMode::AM;
-    search->text = "Airband";
-    for (int k = 0; k < count; ++k)
-        search->passFrequencies.append(118000000 + 25000 * k);
-    return state;
-}
 
 QStringList GridFrequencies(const TSearchBankMemoriesForm& form)
 {
@@ -62,42 +47,24 @@ int SearchBankItem(char bank)
 class SearchBankEditorTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void passFrequenciesComeFromTheCopyThenFromTheReceiver()
+    // The reads themselves, from the copy and then from the receiver, are the core's
+    // (SearchBankMemoriesTest): here the grid shows what they found.
+    void gridShowsThePassFrequencies()
     {
         EditorRig rig(WithPassFrequencies('C', 8));
-        for (int k = 0; k < 5; ++k)
-            rig.tables->WritePassFrequency('C', k, 118000000 + 25000 * k);
-        rig.tables->WritePassFrequency('C', 5, -1);
-        TSearchBankMemoriesForm form(&rig.driver());
-        rig.driver().UseDatabaseCopy = false;
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
 
         form.LoadPassFrequencies('C', true, &form);
         QCOMPARE(GridFrequencies(form), Expected(8));
-        QCOMPARE(rig.CommandsStartingWith("PR"), (QByteArrayList {"PRC05", "PRC06", "PRC07", "PRC08"}));
         QVERIFY(!rig.driver().UseDatabaseCopy);
         QCOMPARE(form.PassFrequencyStringGrid->item(0, 1)->text(), QStringLiteral("Frequency"));
         QCOMPARE(form.PassFrequencyStringGrid->item(2, 4)->text(), QStringLiteral("5"));
-
-        // A full bank: every index read, and the last one again from the receiver.
-        EditorRig full(WithPassFrequencies('d', 50));
-        TSearchBankMemoriesForm fullForm(&full.driver());
-        fullForm.LoadPassFrequencies('d', true, &fullForm);
-        QCOMPARE(GridFrequencies(fullForm), Expected(50));
-        const QByteArrayList reads = full.CommandsStartingWith("PR");
-        // (A read the receiver answered too late for its time limit is sent again: the receiver is paced.)
-        QByteArrayList distinct;
-        for (const QByteArray& read : reads)
-            if (distinct.isEmpty() || distinct.constLast() != read)
-                distinct.append(read);
-        QCOMPARE(distinct.size(), 50);
-        QCOMPARE(distinct.constLast(), QByteArray("PRd49"));
-        QVERIFY(reads.count("PRd49") >= 2);
     }
 
     void selectionDeleteGoesFromTheHighestIndexDown()
     {
         EditorRig rig(WithPassFrequencies('A', 8));
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchBanks(false, &form);
         form.SearchBanksRadioGroup->setItemIndex(SearchBankItem('A'));
         // Rows 1 and 2, all columns: indexes 0 to 5.
@@ -116,7 +83,7 @@ private Q_SLOTS:
     void withoutABankSelectedTheDeletesDoNothing()
     {
         EditorRig rig(WithPassFrequencies('A', 3));
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         TDialogAnswerer answers;
         form.DeleteAllPassFrequenciesBitBtnClick();
         form.DeleteSelectionBitBtnClick();
@@ -132,7 +99,7 @@ private Q_SLOTS:
         state.searchHitBank = 'B';
         state.searchFrequency = 119000000;
         EditorRig rig(state);
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         int recordingsStopped = 0;
         form.StopRecording = [&] { ++recordingsStopped; };
         form.LoadSearchBanks(true, &form);
@@ -150,7 +117,7 @@ private Q_SLOTS:
         ReceiverState state = ReceiverState::Empty();
         state.searchGroups[2] = SimGroup {"AKt", 16, 32, 30, 9};
         EditorRig rig(state);
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchGroup(2, false, &form);
         QCOMPARE(form.SearchLevelScrollBar->value(), 32);
         QCOMPARE(form.SearchDelaySpinEdit->value(), 30);
@@ -174,7 +141,7 @@ private Q_SLOTS:
     void setSearchBankDataSendsTheEditsAndReadsTheBankBack()
     {
         EditorRig rig;
-        TSearchBankMemoriesForm form(&rig.driver());
+        TSearchBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadSearchBanks(true, &form);
         form.SearchBanksRadioGroup->setItemIndex(SearchBankItem('e'));
         form.SearchLowerFrequencyLabeledEdit->setText(QStringLiteral("156 MHz"));

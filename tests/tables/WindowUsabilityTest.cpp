@@ -70,7 +70,7 @@ private Q_SLOTS:
         EditorRig rig(state, options);
         TSplashForm splash;
         SplashForm = &splash;
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.show();
         QLabel other(QStringLiteral("status"));
         other.show();
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         EditorRig rig;
         SetReceiverDeviceSource([] { return QStringLiteral("/dev/ttyUSB7"); });
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         MemoryChannelRecord empty;
@@ -179,8 +179,8 @@ private Q_SLOTS:
         *state.Memory('A', 4) = HeldMemory(145500000, "Tower");
         EditorRig rig(state);
         SetReceiverDeviceSource([] { return QStringLiteral("/dev/ttyUSB7"); });
-        TSearchBankMemoriesForm search(&rig.driver());
-        TScanBankMemoriesForm scan(&rig.driver());
+        TSearchBankMemoriesForm search(rig.driver(), *rig.tables);
+        TScanBankMemoriesForm scan(rig.driver(), *rig.tables);
         scan.LoadScanBanks(true, &scan);
         for (QWidget* form : {static_cast<QWidget*>(&search), static_cast<QWidget*>(&scan)}) {
             form->show();
@@ -219,7 +219,7 @@ private Q_SLOTS:
         ReceiverState state = ReceiverState::Empty();
         *state.Memory('A', 4) = HeldMemory(145500000, "Tower");
         EditorRig rig(state);
-        TScanBankMemoriesForm form(&rig.driver());
+        TScanBankMemoriesForm form(rig.driver(), *rig.tables);
         form.LoadScanBanks(true, &form);
         QVERIFY(form.RecallNoticeLabel->isHidden());
         form.ScanMemoriesRadioGroup->setItemIndex(4);
@@ -239,8 +239,8 @@ private Q_SLOTS:
         SetSerialPortTable({folder.filePath("no-receiver")});
         TDialogAnswerer answers; // "AOR8200 not found" at the main window's start
         TVarnockMainForm main(*tables);
-        TScanBankMemoriesForm scan;
-        TSearchBankMemoriesForm search;
+        TScanBankMemoriesForm scan(*main.Driver, *tables);
+        TSearchBankMemoriesForm search(*main.Driver, *tables);
         TFrequencyLookupForm lookup(*main.Driver, *tables);
         TSpecialFrequenciesForm special(*tables);
         TSpecialFrequencyAttributesForm attributes;

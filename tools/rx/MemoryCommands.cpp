@@ -5,6 +5,7 @@
 #include "receiver/FindAOR8200Unit.h"
 #include "support/EventLogUnit.h"
 #include "support/ProgramFilesUnit.h"
+#include "tables/ScanBankMemoriesUnit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,9 +37,17 @@ Memories, search banks and pass frequencies (CSV with a header line; frequencies
   write-search BANK LOWER UPPER STEP MODE [--auto] [--att DIGIT] [--text TEXT]
   read-pass BANK INDEX     print the pass frequency, or -1 for an empty slot
   delete-pass BANK INDEX|all
+  sort-bank BANK           sort the scan bank by frequency, as the scan bank editor does (needs --db)
+  set-bank-size BANK SIZE  give the scan bank SIZE channels (10-90) and its pair's other half the rest,
+                           waiting for the receiver's re-sort (up to two minutes) and then writing the pair's
+                           memories back in their order, as the scan bank editor does (needs --db)
+      --attempts N         failed tries the sort may spend in all, or the size change on one channel
+                           (default 100 and 101)
       --db FILE            go through the database copy in FILE (a Varnock.ABS): reads come from the copy
                            when it holds the value, everything read or written is stored there
       --no-copy            with --db, always read the receiver (and still store)
+The memories sort-bank and set-bank-size move are kept in the --db file until they are on the receiver again;
+the next sort-bank of the bank puts back what a stopped or cut-off run left out.
 MODE is WFM, NFM, AM, USB, LSB, CW, SFM, WAM or NAM (or its digit 0-8).
 )";
 
@@ -68,6 +77,7 @@ struct Arguments {
     bool attenuator = false;
     std::optional<QString> attenuatorDigit;
     std::optional<QString> text;
+    std::optional<QString> attempts;
     QStringList words;
 };
 
@@ -75,7 +85,7 @@ bool IsOwnCommand(const QString& word)
 {
     static const std::set<QString> commands {"find", "read-memory", "dump-memories", "write-memory",
         "delete-memory", "delete-bank", "load-memories", "read-search", "write-search", "read-pass",
-        "delete-pass"};
+        "delete-pass", "sort-bank", "set-bank-size"};
     return commands.count(word) > 0;
 }
 
@@ -108,6 +118,8 @@ std::optional<Arguments> Parse(const QStringList& args)
             a.attenuator = true;
         else if (word == "--text")
             a.text = value();
+        else if (word == "--attempts")
+            a.attempts = value();
         else
             a.words << word; // an unknown option is judged below, once the command is known
     }
@@ -556,6 +568,34 @@ void Run(TAOR8200& driver, const Arguments& a)
     }
 }
 
+bool IsBankCommand(const QString& command)
+{
+    return command == "sort-bank" || command == "set-bank-size";
+}
+
+// The scan bank editor's sort and pair size change, with the squelch reports off as in its bracket.
+void RunBankCommand(TDBAOR8200& driver, TDataModule1& tables, const Arguments& a)
+{
+    const QStringList& w = a.words;
+    const bool sort = w.first() == "sort-bank";
+    Require(w, sort ? 1 : 2, sort ? 1 : 2);
+    const char bank = ScanBankOperand(w.at(1));
+    const int size = sort ? 0 : NumberOperand(w.at(2), "SIZE", 10, 90);
+    TScanBankMemories memories(driver, tables);
+    if (a.attempts) {
+        const int attempts = NumberOperand(*a.attempts, "--attempts", 1, 100000);
+        memories.SortAttemptLimit = attempts;
+        memories.RewriteAttemptLimit = attempts;
+    }
+    constexpr int ResortLimitMs = 120000;
+    WithReportsOff(driver, [&] {
+        if (sort)
+            memories.SortBank(bank);
+        else
+            memories.SetBankPairSize(bank, size, [&] { return memories.AwaitResort(bank, ResortLimitMs); });
+    });
+}
+
 int Find(const QStringList& devices)
 {
     SetSerialPortTable(devices);
@@ -596,6 +636,11 @@ int RunCommand(const Arguments& a)
         throw UsageError {"--port DEVICE is required"};
     if (a.noCopy && a.database.isEmpty())
         throw UsageError {"--no-copy needs --db"};
+    if (a.attempts && !IsBankCommand(a.words.first()))
+        throw UsageError {"--attempts is for sort-bank and set-bank-size"};
+    if (IsBankCommand(a.words.first()) && a.database.isEmpty())
+        throw UsageError {a.words.first()
+            + " needs --db FILE: the memories it moves are kept there until they are on the receiver again"};
     std::unique_ptr<TDataModule1> tables;
     if (!a.database.isEmpty())
         tables = OpenDatabase(a.database);
@@ -604,6 +649,11 @@ int RunCommand(const Arguments& a)
     if (tables) {
         auto mirrored = std::make_unique<TDBAOR8200>(nullptr, tables.get());
         mirrored->UseDatabaseCopy = !a.noCopy;
+        if (IsBankCommand(a.words.first())) {
+            mirrored->SetCommPortNumber(1);
+            RunBankCommand(*mirrored, *tables, a);
+            return 0;
+        }
         driver = std::move(mirrored);
     } else {
         driver = std::make_unique<TAOR8200>();
