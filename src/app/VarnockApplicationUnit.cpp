@@ -139,6 +139,12 @@ void TVarnockApplication::CreateForms()
 
     // The main window's commands on the other windows.
     connect(&main, &TVarnockMainForm::ScanStartRequested, &scan, &TScanBankMemoriesForm::StartScan);
+    connect(&main, &TVarnockMainForm::ScanRetrievalRequested, &scan,
+        &TScanBankMemoriesForm::RetrieveScanBanksFromRadio);
+    connect(&main, &TVarnockMainForm::SearchRetrievalRequested, &search,
+        &TSearchBankMemoriesForm::RetrieveSearchBanksFromRadio);
+    connect(&main, &TVarnockMainForm::DuplicateCheckRequested, &scan,
+        &TScanBankMemoriesForm::CheckForDuplicateScanMemories);
     connect(&main, &TVarnockMainForm::SearchStartRequested, &search, &TSearchBankMemoriesForm::StartSearch);
     const auto shows = [this](QAction* action, QWidget* window) {
         connect(action, &QAction::triggered, window, [window] { ShowWindow(window); });

@@ -1,12 +1,11 @@
 // Retrieval from the receiver and the duplicate check, run from the main window. The work is the bank
-// editors'; this window supplies the frame: port check, squelch reports off, live audio off meanwhile.
+// editors' (connected by the application); this window supplies the frame: port check, squelch reports off,
+// live audio off meanwhile.
 
 #include "monitor/MainFormUnit.h"
 
 #include "receiver/DBAOR8200Unit.h"
 #include "tables/ReceiverBracketUnit.h"
-#include "tables/ScanBankMemoriesFormUnit.h"
-#include "tables/SearchBankMemoriesFormUnit.h"
 
 #include <QAction>
 
@@ -21,18 +20,13 @@ TLiveAudio LiveAudioOf(TVarnockMainForm* form)
 
 void TVarnockMainForm::RetrieveSearchFromRadioActionExecute()
 {
-    RunRetrieveFrame(Driver.get(), this, LiveAudioOf(this), [this] {
-        if (SearchBankMemoriesForm)
-            SearchBankMemoriesForm->RetrieveSearchBanksFromRadio(this);
-    });
+    RunRetrieveFrame(
+        Driver.get(), this, LiveAudioOf(this), [this] { Q_EMIT SearchRetrievalRequested(this); });
 }
 
 void TVarnockMainForm::RetrieveScanFromRadioActionExecute()
 {
-    RunRetrieveFrame(Driver.get(), this, LiveAudioOf(this), [this] {
-        if (ScanBankMemoriesForm)
-            ScanBankMemoriesForm->RetrieveScanBanksFromRadio(this);
-    });
+    RunRetrieveFrame(Driver.get(), this, LiveAudioOf(this), [this] { Q_EMIT ScanRetrievalRequested(this); });
 }
 
 void TVarnockMainForm::RetrieveAllInfoFromRadioActionExecute()
@@ -46,6 +40,5 @@ void TVarnockMainForm::RetrieveAllInfoFromRadioActionExecute()
 
 void TVarnockMainForm::CheckForDuplicateScanMemoriesActionExecute()
 {
-    if (ScanBankMemoriesForm)
-        ScanBankMemoriesForm->CheckForDuplicateScanMemories(this);
+    Q_EMIT DuplicateCheckRequested(this);
 }

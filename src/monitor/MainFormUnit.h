@@ -332,6 +332,11 @@ Q_SIGNALS:
     // its bank. Without a receiver of the signal the window starts the receiver's own scan or search.
     void ScanStartRequested();
     void SearchStartRequested();
+    // Inside the retrieval frame (port checked, squelch reports and live audio off): the connected bank
+    // editors read their banks from the receiver, or list the duplicate scan memories, over this window.
+    void ScanRetrievalRequested(QWidget* owner);
+    void SearchRetrievalRequested(QWidget* owner);
+    void DuplicateCheckRequested(QWidget* owner);
 
 public:
     // ---- grid drawing (public for the grid's delegate)
