@@ -12,10 +12,9 @@ TDBAOR8200::TDBAOR8200(QObject* owner, TDataModule1* dataModule)
 
 TDataModule1& TDBAOR8200::Tables() const
 {
-    TDataModule1* tables = dataModule != nullptr ? dataModule : DataModule1;
-    if (tables == nullptr)
+    if (dataModule == nullptr)
         throw EDatabaseError(QStringLiteral("TDBAOR8200: no database"));
-    return *tables;
+    return *dataModule;
 }
 
 // ---- Memories ----

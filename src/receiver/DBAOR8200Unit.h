@@ -15,7 +15,7 @@ class TDataModule1;
 class TDBAOR8200 : public TAOR8200 {
     Q_OBJECT
 public:
-    // Without a data module the program's one (DataModule1) is used.
+    // The copy lives in the data module given; without one every use of the copy raises EDatabaseError.
     explicit TDBAOR8200(QObject* owner = nullptr, TDataModule1* dataModule = nullptr);
 
     bool UseDatabaseCopy = false;
