@@ -28,13 +28,3 @@ void RestoreFormLocation(QWidget* form, TDataModule1* dataModule)
     form->move(location.Left, location.Top);
     form->resize(location.Width, location.Height);
 }
-
-void StoreFormLocation(QWidget* form)
-{
-    StoreFormLocation(form, DataModule1);
-}
-
-void RestoreFormLocation(QWidget* form)
-{
-    RestoreFormLocation(form, DataModule1);
-}

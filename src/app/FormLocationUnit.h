@@ -10,6 +10,3 @@ void StoreFormLocation(QWidget* form, TDataModule1* dataModule);
 // screen.
 void RestoreFormLocation(QWidget* form, TDataModule1* dataModule);
 
-// The same through the program's data module, for the bank editors until they are given theirs.
-void StoreFormLocation(QWidget* form);
-void RestoreFormLocation(QWidget* form);

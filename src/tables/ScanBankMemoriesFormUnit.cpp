@@ -228,7 +228,7 @@ void TScanBankMemoriesForm::FormShow()
 {
     if (LoadedOnce)
         return;
-    RestoreFormLocation(this);
+    RestoreFormLocation(this, &Data);
     LoadScanBanks(true, ProgressOwner ? ProgressOwner : this);
     ScanGroupIndexRadioGroup->setItemIndex(GroupPanel->Groups.CurrentIndex());
     LoadedOnce = true;
@@ -236,7 +236,7 @@ void TScanBankMemoriesForm::FormShow()
 
 void TScanBankMemoriesForm::FormDestroy()
 {
-    StoreFormLocation(this);
+    StoreFormLocation(this, &Data);
 }
 
 void TScanBankMemoriesForm::showEvent(QShowEvent* event)

@@ -185,7 +185,7 @@ void TSearchBankMemoriesForm::FormShow()
 {
     if (LoadedOnce)
         return;
-    RestoreFormLocation(this);
+    RestoreFormLocation(this, &Data);
     LoadSearchBanks(true, ProgressOwner ? ProgressOwner : this);
     SearchGroupIndexRadioGroup->setItemIndex(GroupPanel->Groups.CurrentIndex());
     LoadedOnce = true;
@@ -193,7 +193,7 @@ void TSearchBankMemoriesForm::FormShow()
 
 void TSearchBankMemoriesForm::FormDestroy()
 {
-    StoreFormLocation(this);
+    StoreFormLocation(this, &Data);
 }
 
 void TSearchBankMemoriesForm::showEvent(QShowEvent* event)
