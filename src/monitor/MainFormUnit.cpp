@@ -1,6 +1,5 @@
 #include "monitor/MainFormUnit.h"
 
-#include "app/EventLogFormUnit.h"
 #include "app/FormLocationUnit.h"
 #include "app/PlainWordsUnit.h"
 #include "audio/AudioControllerUnit.h"
