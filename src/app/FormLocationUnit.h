@@ -9,4 +9,3 @@ void StoreFormLocation(QWidget* form, TDataModule1* dataModule);
 // A stored width or height of 0 or less keeps the design placement; otherwise the stored one, kept on the
 // screen.
 void RestoreFormLocation(QWidget* form, TDataModule1* dataModule);
-
