@@ -24,6 +24,8 @@ QByteArray Session(ReceiverSimulator& simulator, int rounds)
             line.Write(command + "\r\n");
             received += line.ReadUntilQuiet(40);
         }
+    // A last piece held back longer than the quiet time on a loaded machine still belongs to the session.
+    received += line.ReadUntilQuiet(300);
     return received;
 }
 
@@ -150,11 +152,18 @@ namespace {
 QList<SquelchReport> TrafficWhile(ReceiverSimulator& simulator, PtyClient& line, const QByteArray& command,
     const std::function<bool(const ReceiverState&)>& switched)
 {
-    line.Write(command + "\r\n");
-    if (!QTest::qWaitFor([&] { return switched(simulator.State()); }, 1000))
-        return {};
     simulator.ClearRecords();
-    QTest::qWait(300);
+    line.Write(command + "\r\n");
+    // Every line of the command taken (a recall is followed by RX), then a moment for the last to act.
+    const qsizetype lines = command.count('\n') + 1;
+    if (!QTest::qWaitFor(
+            [&] { return simulator.ReceivedCommands().size() >= lines && switched(simulator.State()); },
+            2000))
+        return {};
+    QTest::qWait(50);
+    simulator.ClearRecords();
+    // Enough reports to see them alternate; a loaded machine may take longer to send them than an idle one.
+    QTest::qWaitFor([&] { return simulator.SentReports().size() > 8; }, 5000);
     QList<SquelchReport> reports = simulator.SentReports();
     if (!reports.isEmpty() && !reports.first().open)
         reports.removeFirst(); // closes an opening of the activity before
