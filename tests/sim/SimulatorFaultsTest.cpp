@@ -163,7 +163,9 @@ QList<SquelchReport> TrafficWhile(ReceiverSimulator& simulator, PtyClient& line,
     QTest::qWait(50);
     simulator.ClearRecords();
     // Enough reports to see them alternate; a loaded machine may take longer to send them than an idle one.
-    QTest::qWaitFor([&] { return simulator.SentReports().size() > 8; }, 5000);
+    // The caller checks how many came.
+    [[maybe_unused]] const bool enough
+        = QTest::qWaitFor([&] { return simulator.SentReports().size() > 8; }, 5000);
     QList<SquelchReport> reports = simulator.SentReports();
     if (!reports.isEmpty() && !reports.first().open)
         reports.removeFirst(); // closes an opening of the activity before
