@@ -8,10 +8,10 @@
 #include "audio/WaveFileUnit.h"
 #include "audio/WaveLibraryUnit.h"
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "receiver/SerialCommUnit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QAction>

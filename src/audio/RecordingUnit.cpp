@@ -1,7 +1,7 @@
 #include "audio/RecordingUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QDir>

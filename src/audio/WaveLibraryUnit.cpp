@@ -1,6 +1,6 @@
 #include "audio/WaveLibraryUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/ProgramFilesUnit.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "monitor/ActivityBinsUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "audio/SimpleSpeechUnit.h"
 #include "audio/WaveLibraryUnit.h"
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/TQuonAnalogueClockUnit.h"
 
 #include <QAction>

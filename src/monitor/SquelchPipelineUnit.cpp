@@ -1,9 +1,9 @@
 #include "monitor/SquelchPipelineUnit.h"
 
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "rigctl/RigctlServerUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

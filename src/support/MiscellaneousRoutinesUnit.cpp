@@ -1,6 +1,6 @@
 #include "support/MiscellaneousRoutinesUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/RadioGroupUnit.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "tables/BankSortUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <QStringList>
 

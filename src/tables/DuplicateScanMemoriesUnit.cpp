@@ -1,6 +1,6 @@
 #include "tables/DuplicateScanMemoriesUnit.h"
 
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 QStringList DuplicateScanMemoryLines(const std::vector<MemoryChannelRecord>& memories)
 {

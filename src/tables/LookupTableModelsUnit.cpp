@@ -1,9 +1,9 @@
 #include "tables/LookupTableModelsUnit.h"
 
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "support/Colour.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <QSqlError>
 #include <QSqlField>

@@ -1,9 +1,9 @@
 #include "tables/ScanBankMemoriesUnit.h"
 
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "tables/BankGroupsUnit.h"
 #include "tables/BankSortUnit.h"
 #include "tables/DuplicateScanMemoriesUnit.h"

@@ -2,9 +2,9 @@
 
 #include "app/FormLocationUnit.h"
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/MiscellaneousRoutinesUnit.h"
 #include "support/QuonMessageDlgUnit.h"
 #include "support/RadioGroupUnit.h"

@@ -1,4 +1,4 @@
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <QTest>
 

@@ -6,11 +6,11 @@
 #include "../receiver/SimulatedReceiver.h"
 #include "SquelchTables.h"
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "support/DateTimeUnit.h"
 #include "support/EventLogUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>

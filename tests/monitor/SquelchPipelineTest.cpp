@@ -12,12 +12,12 @@
 #include "audio/AudioControllerUnit.h"
 #include "audio/AudioDeviceUnit.h"
 #include "data/DataModuleUnit.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "monitor/MainFormUnit.h"
 #include "monitor/SquelchPipelineUnit.h"
 #include "receiver/DBAOR8200Unit.h"
 #include "receiver/SerialCommUnit.h"
 #include "support/DateTimeUnit.h"
+#include "support/FrequencyTextUnit.h"
 
 #include <QAction>
 #include <QCandlestickSeries>

@@ -2,7 +2,7 @@
 // selections and group indexes after a retrieval, and the duplicate lines.
 
 #include "EditorRig.h"
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "tables/DuplicateScanMemoriesUnit.h"
 #include "tables/ReceiverBracketUnit.h"

@@ -3,8 +3,8 @@
 // input, and the memory list's captions and colours.
 
 #include "EditorRig.h"
-#include "monitor/FrequencyTextUnit.h"
 #include "receiver/ReportedActivityUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "tables/ScanBankMemoriesFormUnit.h"
 

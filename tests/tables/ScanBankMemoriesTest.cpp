@@ -3,7 +3,7 @@
 // sending the same commands as the class.
 
 #include "BankRig.h"
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "tables/BankGroupsUnit.h"
 #include "tables/ScanBankMemoriesUnit.h"
 

@@ -2,7 +2,7 @@
 // delete, Add Pass, group index 0 and Set Search Bank Data.
 
 #include "EditorRig.h"
-#include "monitor/FrequencyTextUnit.h"
+#include "support/FrequencyTextUnit.h"
 #include "support/RadioGroupUnit.h"
 #include "tables/SearchBankMemoriesFormUnit.h"
 
