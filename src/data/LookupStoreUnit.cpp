@@ -4,26 +4,10 @@
 #include "data/LookupStoreUnit.h"
 
 #include "data/DatabaseErrorsUnit.h"
+#include "data/SqlStatementUnit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-
-QSqlQuery RunLookup(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw EDatabaseError(query.lastError().text());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
-    return query;
-}
-
-} // namespace
 
 TLookupStore::TLookupStore(QSqlDatabase database)
     : Connection(std::move(database))
@@ -37,11 +21,11 @@ bool TLookupStore::LookupFrequency(
     longComment.clear();
     // With any mode the lowest mode of the frequency answers, so the choice is the same every time.
     QSqlQuery query = receiveMode < 0
-        ? RunLookup(Database(),
+        ? RunStatement(Database(),
             QStringLiteral("SELECT RxMode, ShortComment, LongComment FROM FrequencyLookupTable_ "
                            "WHERE Frequency = ? ORDER BY RxMode LIMIT 1"),
             {frequency})
-        : RunLookup(Database(),
+        : RunStatement(Database(),
             QStringLiteral("SELECT RxMode, ShortComment, LongComment FROM FrequencyLookupTable_ "
                            "WHERE Frequency = ? AND RxMode = ?"),
             {frequency, receiveMode});
@@ -56,7 +40,7 @@ bool TLookupStore::LookupFrequency(
 bool TLookupStore::GetSpecialFrequencyAttributes(std::int32_t frequency, quint32& displayColour,
     bool& makeAudioFilesReadOnly, bool& holdOnSquelch, bool& switchAudioOn)
 {
-    QSqlQuery query = RunLookup(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral("SELECT DisplayColour, MakeAudioFilesReadOnly, HoldOnSquelch, SwitchAudioOn "
                        "FROM SpecialFrequenciesTable_ WHERE Frequency = ?"),
         {frequency});

@@ -5,6 +5,7 @@
 #include "data/MemoryTablesStoreUnit.h"
 
 #include "data/DatabaseErrorsUnit.h"
+#include "data/SqlStatementUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "support/EventLogUnit.h"
 
@@ -35,20 +36,6 @@ AOR8200RxModeType ModeOf(const QVariant& stored)
 {
     const int ordinal = stored.toInt();
     return ordinal >= 0 && ordinal < AOR8200RxModeCount ? AOR8200RxModeType(ordinal) : AOR8200RxModeWFM;
-}
-
-// Prepares and runs one statement with the values bound in order; the engine's complaint becomes an
-// EDatabaseError.
-QSqlQuery Run(const QSqlDatabase& database, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(database);
-    if (!query.prepare(sql))
-        throw EDatabaseError(query.lastError().text());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
-    return query;
 }
 
 // The first row of a select, or false when there is none.
@@ -110,7 +97,7 @@ const GroupTable SearchGroups {"SearchGroupTable_", "SearchBankIndex", "SearchAu
 bool ReadGroupColumn(
     const QSqlDatabase& database, const GroupTable& t, int groupIndex, const char* column, QVariant& value)
 {
-    QSqlQuery query = Run(database,
+    QSqlQuery query = RunStatement(database,
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
             .arg(QLatin1String(column), QLatin1String(t.Table), QLatin1String(t.Key)),
         {groupIndex});
@@ -132,8 +119,8 @@ void SetGroupColumn(const QSqlDatabase& database, const GroupTable& t, int group
                                 QLatin1String(t.Group));
     // One transaction, so that a failing update does not leave a fresh default row behind.
     InTransaction(database, [&] {
-        Run(database, sql, {groupIndex});
-        Run(database,
+        RunStatement(database, sql, {groupIndex});
+        RunStatement(database,
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(QLatin1String(t.Table), QLatin1String(column), QLatin1String(t.Key)),
             {value, groupIndex});
@@ -176,7 +163,7 @@ void TMemoryTablesStore::UpdateAOR8200MemoriesTable_(char bank, int channel, boo
     bool attenuator, const QString& text)
 {
     Logged(QStringLiteral("UpdateAOR8200MemoriesTable_"), true, [&] {
-        Run(Database(),
+        RunStatement(Database(),
             QStringLiteral(
                 "INSERT INTO AOR8200MemoriesTable_ (MemoryBank, MemoryChannel, MemoryIsEmpty, "
                 "MemoryPassFlag, MemoryFrequency, MemoryStepSize, MemoryAutoMode, MemoryReceiveMode, "
@@ -197,7 +184,7 @@ bool TMemoryTablesStore::ReadAOR8200MemoriesTable_(char bank, int channel, bool&
     std::int32_t& frequency, std::int32_t& stepSize, bool& autoMode, AOR8200RxModeType& receiveMode,
     bool& attenuator, QString& text)
 {
-    QSqlQuery query = Run(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral(
             "SELECT MemoryIsEmpty, MemoryPassFlag, MemoryFrequency, MemoryStepSize, MemoryAutoMode, "
             "MemoryReceiveMode, MemoryAttenuatorFlag, MemoryChannelText FROM AOR8200MemoriesTable_ "
@@ -220,7 +207,7 @@ void TMemoryTablesStore::EmptyScanBankMemories(char bank)
 {
     QList<int> channels;
     {
-        QSqlQuery query = Run(Database(),
+        QSqlQuery query = RunStatement(Database(),
             QStringLiteral("SELECT MemoryChannel FROM AOR8200MemoriesTable_ WHERE MemoryBank = ?"),
             {Key(bank)});
         while (query.next())
@@ -238,7 +225,7 @@ void TMemoryTablesStore::EmptyScanBankMemories(char bank)
 
 bool TMemoryTablesStore::GetScanBankText(char bank, QString& text)
 {
-    QSqlQuery query = Run(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral("SELECT ScanBankText FROM AOR8200ScanBanksTable_ WHERE ScanBank = ?"), {Key(bank)});
     if (!FirstRow(query))
         return false;
@@ -249,7 +236,7 @@ bool TMemoryTablesStore::GetScanBankText(char bank, QString& text)
 void TMemoryTablesStore::SetScanBankText(char bank, const QString& text)
 {
     Logged(QStringLiteral("SetScanBankText"), true, [&] {
-        Run(Database(),
+        RunStatement(Database(),
             QStringLiteral(
                 "INSERT INTO AOR8200ScanBanksTable_ (ScanBank, ScanBankText, ScanBankSize) "
                 "VALUES (?, ?, -1) ON CONFLICT(ScanBank) DO UPDATE SET ScanBankText = excluded.ScanBankText"),
@@ -259,7 +246,7 @@ void TMemoryTablesStore::SetScanBankText(char bank, const QString& text)
 
 bool TMemoryTablesStore::GetScanBankSize(char bank, int& size)
 {
-    QSqlQuery query = Run(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral("SELECT ScanBankSize FROM AOR8200ScanBanksTable_ WHERE ScanBank = ?"), {Key(bank)});
     if (!FirstRow(query))
         return false;
@@ -270,7 +257,7 @@ bool TMemoryTablesStore::GetScanBankSize(char bank, int& size)
 void TMemoryTablesStore::SetScanBankSize(char bank, int size)
 {
     Logged(QStringLiteral("SetScanBankText"), true, [&] {
-        Run(Database(),
+        RunStatement(Database(),
             QStringLiteral(
                 "INSERT INTO AOR8200ScanBanksTable_ (ScanBank, ScanBankText, ScanBankSize) "
                 "VALUES (?, ?, ?) ON CONFLICT(ScanBank) DO UPDATE SET ScanBankSize = excluded.ScanBankSize"),
@@ -284,7 +271,7 @@ bool TMemoryTablesStore::GetSearchData(char bank, std::int32_t& lowerFrequency, 
     std::int32_t& stepSize, bool& autoMode, AOR8200RxModeType& receiveMode, std::uint8_t& attenuator,
     QString& text, bool& isEmpty)
 {
-    QSqlQuery query = Run(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral("SELECT SearchLowerFrequency, SearchUpperFrequency, SearchTuningStepSize, AutoMode, "
                        "MemoryReceiveMode, AttenuatorIsOn, SearchBankText, IsEmpty FROM SearchBankTable_ "
                        "WHERE SearchBank = ?"),
@@ -307,7 +294,7 @@ void TMemoryTablesStore::SetSearchData(char bank, std::int32_t lowerFrequency, s
     const QString& text, bool isEmpty)
 {
     Logged(QStringLiteral("SetSearchData"), false, [&] {
-        Run(Database(),
+        RunStatement(Database(),
             QStringLiteral(
                 "INSERT INTO SearchBankTable_ (SearchBank, SearchBankText, SearchLowerFrequency, "
                 "SearchUpperFrequency, SearchTuningStepSize, AutoMode, MemoryReceiveMode, "
@@ -327,7 +314,7 @@ void TMemoryTablesStore::SetSearchData(char bank, std::int32_t lowerFrequency, s
 
 bool TMemoryTablesStore::ReadPassFrequency(char bank, int index, std::int32_t& frequency)
 {
-    QSqlQuery query = Run(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral("SELECT PassFrequency FROM SearchPassFrequenciesTable_ "
                        "WHERE SearchBank = ? AND PassFrequencyIndex = ?"),
         {Key(bank), index});
@@ -340,7 +327,7 @@ bool TMemoryTablesStore::ReadPassFrequency(char bank, int index, std::int32_t& f
 void TMemoryTablesStore::WritePassFrequency(char bank, int index, std::int32_t frequency)
 {
     Logged(QStringLiteral("WritePassFrequency"), false, [&] {
-        Run(Database(),
+        RunStatement(Database(),
             QStringLiteral(
                 "INSERT INTO SearchPassFrequenciesTable_ (SearchBank, PassFrequencyIndex, PassFrequency) "
                 "VALUES (?, ?, ?) ON CONFLICT(SearchBank, PassFrequencyIndex) DO UPDATE SET "
@@ -351,7 +338,7 @@ void TMemoryTablesStore::WritePassFrequency(char bank, int index, std::int32_t f
 
 void TMemoryTablesStore::DeletePassFrequencyIndex(char bank, int index)
 {
-    Run(Database(),
+    RunStatement(Database(),
         QStringLiteral(
             "DELETE FROM SearchPassFrequenciesTable_ WHERE SearchBank = ? AND PassFrequencyIndex = ?"),
         {Key(bank), index});
@@ -359,7 +346,7 @@ void TMemoryTablesStore::DeletePassFrequencyIndex(char bank, int index)
 
 void TMemoryTablesStore::DeleteAllPassFrequencies(char bank)
 {
-    Run(Database(), QStringLiteral("DELETE FROM SearchPassFrequenciesTable_ WHERE SearchBank = ?"),
+    RunStatement(Database(), QStringLiteral("DELETE FROM SearchPassFrequenciesTable_ WHERE SearchBank = ?"),
         {Key(bank)});
 }
 
@@ -527,7 +514,7 @@ void TMemoryTablesStore::KeepPendingMemories(char bank, const std::vector<Memory
     InTransaction(Database(), [&] {
         ReleasePendingMemories(bank);
         for (std::size_t i = 0; i < memories.size(); ++i)
-            Run(Database(),
+            RunStatement(Database(),
                 QStringLiteral("INSERT INTO OptionsTable_ (OptionName, OptionValue) VALUES (?, ?)"),
                 {PendingPattern(bank) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
                     PendingValue(memories[i])});
@@ -536,7 +523,7 @@ void TMemoryTablesStore::KeepPendingMemories(char bank, const std::vector<Memory
 
 std::vector<MemoryChannelRecord> TMemoryTablesStore::PendingMemories(char bank)
 {
-    QSqlQuery query = Run(Database(),
+    QSqlQuery query = RunStatement(Database(),
         QStringLiteral("SELECT OptionValue FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ? "
                        "ORDER BY OptionName"),
         {PendingPattern(bank).size(), PendingPattern(bank)});
@@ -551,7 +538,7 @@ std::vector<MemoryChannelRecord> TMemoryTablesStore::PendingMemories(char bank)
 
 void TMemoryTablesStore::ReleasePendingMemories(char bank)
 {
-    Run(Database(), QStringLiteral("DELETE FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ?"),
+    RunStatement(Database(), QStringLiteral("DELETE FROM OptionsTable_ WHERE substr(OptionName, 1, ?) = ?"),
         {PendingPattern(bank).size(), PendingPattern(bank)});
 }
 
@@ -560,20 +547,15 @@ void TMemoryTablesStore::ReleasePendingMemories(char bank)
 std::vector<MemoryChannelRecord> TMemoryTablesStore::ScanPairMemories(
     char upper, int upperSize, char lower, int lowerSize)
 {
-    QSqlQuery query(Database());
-    if (!query.prepare(QStringLiteral(
+    QSqlQuery query = RunStatement(Database(),
+        QStringLiteral(
             "SELECT MemoryBank, MemoryChannel, MemoryIsEmpty, MemoryPassFlag, MemoryFrequency, "
-            "MemoryStepSize, "
-            "MemoryAutoMode, MemoryReceiveMode, MemoryAttenuatorFlag, MemoryChannelText FROM "
-            "AOR8200MemoriesTable_ "
+            "MemoryStepSize, MemoryAutoMode, MemoryReceiveMode, MemoryAttenuatorFlag, "
+            "MemoryChannelText FROM AOR8200MemoriesTable_ "
             "WHERE (MemoryBank = ? AND MemoryChannel < ?) OR (MemoryBank = ? AND MemoryChannel < ?) "
-            "ORDER BY MemoryBank, MemoryChannel")))
-        throw EDatabaseError(query.lastError().text());
-    for (const QVariant& value : {QVariant(int(static_cast<unsigned char>(upper))), QVariant(upperSize),
-             QVariant(int(static_cast<unsigned char>(lower))), QVariant(lowerSize)})
-        query.addBindValue(value);
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
+            "ORDER BY MemoryBank, MemoryChannel"),
+        {int(static_cast<unsigned char>(upper)), upperSize, int(static_cast<unsigned char>(lower)),
+            lowerSize});
     std::vector<MemoryChannelRecord> rows;
     while (query.next()) {
         MemoryChannelRecord record;

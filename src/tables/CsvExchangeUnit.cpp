@@ -1,6 +1,7 @@
 #include "tables/CsvExchangeUnit.h"
 
 #include "data/DataModuleUnit.h"
+#include "data/SqlStatementUnit.h"
 #include "receiver/AOR8200Unit.h"
 #include "support/Colour.h"
 #include "support/DateTimeUnit.h"
@@ -358,26 +359,13 @@ const TCsvTable& LogTable()
     return table;
 }
 
-QSqlQuery Run(TDataModule1& dataModule, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(dataModule.Database());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw EDatabaseError(query.lastError().text());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
-    return query;
-}
-
 QByteArray ExportTable(TDataModule1& dataModule, const TCsvTable& table, const QStringList& header)
 {
     const QStringList names = table.Names();
     QStringList order;
     for (int i = 0; i < table.KeyCount; ++i)
         order << names[i];
-    QSqlQuery query = Run(dataModule,
+    QSqlQuery query = RunStatement(dataModule.Database(),
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
             .arg(names.join(QStringLiteral(", ")), table.TableName, order.join(QStringLiteral(", "))));
     QString text = CsvRecordText(header);
